@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/break_flag.hpp"
+#include "console/display.hpp"
+#include "console/key_source.hpp"
+#include "numeric/real.hpp"
+
+namespace console {
+
+// Thrown by the entry editor when the run must end at a prompt. The entry
+// editor has already written what belongs on the screen ("*Break*").
+struct RunStop {
+  enum class Reason { Break, EndOfInput };
+  Reason reason;
+};
+
+// The program's only channel to the user: a screen model of 25 lines of
+// lineWidth columns (lines 1..scrollHeight scroll, line 25 is never written),
+// reported to a Display, and prompted entry with its line editor, reading
+// keys from a KeySource.
+class Console {
+ public:
+  static constexpr int kScreenLines = 25;
+  static constexpr int kDefaultScrollHeight = 24;
+  static constexpr int kMaxEntryLength = 255;
+
+  // Clears the screen, hides the cursor and puts it at line 1, column 1.
+  Console(Display& display, KeySource& keys, BreakFlag& breakFlag, int lineWidth,
+          int scrollHeight = kDefaultScrollHeight);
+
+  void writeLine(std::string_view text);
+  void writeText(std::string_view text);
+  void writeNumberLine(numeric::Real value);
+  void writePictureLine(std::string_view picture, numeric::Real value);
+  void endLine();
+  // The character output: no fit rule; wraps past column lineWidth.
+  void writeChar(char character);
+
+  // Prompted entry; asks again until a line is accepted. Throws RunStop on
+  // the break and when the input ends.
+  std::vector<numeric::Real> readNumbers(int count);
+  std::string readText();
+
+  // Shows the cursor again in its normal shape; the screen keeps its text.
+  void close();
+
+  int lineWidth() const;
+  int cursorLine() const;
+  int cursorColumn() const;
+
+ private:
+  // Filled in by the console's implementation.
+};
+
+}  // namespace console

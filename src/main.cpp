@@ -1,0 +1,2 @@
+// Until the dialogue exists, the program only ends.
+int main() { return 0; }

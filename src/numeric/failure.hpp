@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace numeric {
+
+// The label of a statement of the program (10 to 60080), written in decimal.
+using StatementNumber = std::uint16_t;
+
+enum class FailureCode : std::uint8_t {
+  IllegalFunctionCall = 5,
+  Overflow = 6,
+  SubscriptOutOfRange = 9,
+  DivisionByZero = 11,
+};
+
+std::string_view failureMessage(FailureCode code);
+
+// A run-time failure: thrown where it happens, caught only at the program's
+// outermost level, which reports it and ends the run.
+class RunFailure {
+ public:
+  RunFailure(FailureCode code, StatementNumber statement) : code_(code), statement_(statement) {}
+  FailureCode code() const { return code_; }
+  StatementNumber statement() const { return statement_; }
+  std::string_view message() const { return failureMessage(code_); }
+
+ private:
+  FailureCode code_;
+  StatementNumber statement_;
+};
+
+// Marks the statement that starts running, so that a failure names it. Every
+// numbered statement calls this before its first operation.
+void statement(StatementNumber number) noexcept;
+
+// The statement running now (0 before the first one).
+StatementNumber currentStatement() noexcept;
+
+// Throws RunFailure with the code and the current statement.
+[[noreturn]] void raiseFailure(FailureCode code);
+
+}  // namespace numeric

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "numeric/failure.hpp"
+
+namespace numeric {
+
+// The program's one number type: zero (unsigned), or a sign, a 24-bit
+// significand and an exponent, with magnitudes from 2^-128 to
+// (1 - 2^-24) * 2^127. There is no infinity, no NaN and no gradual underflow.
+//
+// A Real is held as a double whose value is always such a number. Every
+// operation forms its result exactly in double (a sum or product of two 24-bit
+// significands fits in 53 bits; a quotient rounded to 53 bits rounds to the
+// same 24 bits as the exact one, since 53 >= 2 * 24 + 2), then rounds it once
+// in roundExact. Nothing wider ever leaves this class.
+class Real {
+ public:
+  constexpr Real() = default;
+
+  // The Real of a float constant. Contract: the float is zero or normal, and
+  // below 2^127 in magnitude; a float literal is then the nearest Real to its
+  // decimal text (0.01f is 0x1.47ae14p-7).
+  constexpr explicit Real(float value) : value_(value == 0.0F ? 0.0 : value) {}
+
+  // The nearest Real to a finite double, ties to even; 0 below 2^-128;
+  // nothing when the rounded magnitude is 2^127 or more. Never throws.
+  static std::optional<Real> nearest(double value) {
+    const double rounded = roundTo24Bits(value);
+    if (std::fabs(rounded) >= kOverflowMagnitude) return std::nullopt;
+    return fromRounded(rounded);
+  }
+
+  // The exact value, for output and tests.
+  constexpr double toDouble() const { return value_; }
+
+  constexpr bool isZero() const { return value_ == 0.0; }
+  constexpr bool isNegative() const { return value_ < 0.0; }
+
+  friend Real operator+(Real a, Real b) {
+    if (a.isZero()) return b;
+    if (b.isZero()) return a;
+    if (exponentGap(a, b) > kSignificandBits) return larger(a, b);
+    return roundExact(a.value_ + b.value_);
+  }
+  friend Real operator-(Real a, Real b) { return a + -b; }
+  friend Real operator*(Real a, Real b) {
+    if (a.isZero() || b.isZero()) return Real();
+    return roundExact(a.value_ * b.value_);
+  }
+  friend Real operator/(Real a, Real b) {
+    if (b.isZero()) raiseFailure(FailureCode::DivisionByZero);
+    if (a.isZero()) return Real();
+    return roundExact(a.value_ / b.value_);
+  }
+  friend constexpr Real operator-(Real a) { return fromRounded(0.0 - a.value_); }
+
+  friend constexpr bool operator==(Real a, Real b) { return a.value_ == b.value_; }
+  friend constexpr auto operator<=>(Real a, Real b) { return a.value_ <=> b.value_; }
+
+ private:
+  static constexpr int kSignificandBits = 24;
+  static constexpr double kOverflowMagnitude = 0x1p127;
+  static constexpr double kSmallestMagnitude = 0x1p-128;
+  static constexpr double kSmallestNormalFloat = 0x1p-126;
+
+  static constexpr Real fromRounded(double rounded) {
+    Real r;
+    r.value_ = rounded;
+    return r;
+  }
+
+  // Rounds to a 24-bit significand, ties to even, with no upper limit; 0 when
+  // the magnitude is below 2^-128. The hardware's conversion to float does the
+  // rounding; below float's normal range the value is first scaled into it,
+  // so the band from 2^-128 to 2^-126 keeps all 24 bits.
+  static double roundTo24Bits(double exact) {
+    const double magnitude = std::fabs(exact);
+    if (magnitude >= kSmallestNormalFloat) {
+      return static_cast<double>(static_cast<float>(exact));
+    }
+    if (magnitude < kSmallestMagnitude) return 0.0;
+    return static_cast<double>(static_cast<float>(exact * 0x1p64)) * 0x1p-64;
+  }
+
+  // The one place where an exact result becomes a Real: Overflow when the
+  // rounded magnitude is 2^127 or more.
+  static Real roundExact(double exact) {
+    const double rounded = roundTo24Bits(exact);
+    if (std::fabs(rounded) >= kOverflowMagnitude) raiseFailure(FailureCode::Overflow);
+    return fromRounded(rounded);
+  }
+
+  static int binaryExponent(Real a) {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(a.value_) >> 52) & 0x7FF);
+  }
+  static int exponentGap(Real a, Real b) {
+    const int gap = binaryExponent(a) - binaryExponent(b);
+    return gap < 0 ? -gap : gap;
+  }
+  static Real larger(Real a, Real b) { return std::fabs(a.value_) > std::fabs(b.value_) ? a : b; }
+
+  double value_ = 0.0;
+};
+
+static_assert(std::is_trivially_copyable_v<Real>);
+static_assert(sizeof(Real) == sizeof(double));
+
+}  // namespace numeric

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+
+#include "numeric/failure.hpp"
+#include "numeric/real.hpp"
+#include "numeric/real_math.hpp"
+
+namespace numeric {
+
+// An array of Real with the indexes 0..kLastIndex. The only way in is at():
+// the index is a Real rounded by roundToInteger (Overflow outside
+// -32768..32767), and an index outside the array is SubscriptOutOfRange, so
+// nothing is ever read or written outside it.
+template <int kLastIndex>
+class RealArray {
+ public:
+  Real& at(Real index) { return elements_[checkedIndex(index)]; }
+  const Real& at(Real index) const { return elements_[checkedIndex(index)]; }
+
+ private:
+  static std::size_t checkedIndex(Real index) {
+    const int rounded = roundToInteger(index);
+    if (rounded < 0 || rounded > kLastIndex) raiseFailure(FailureCode::SubscriptOutOfRange);
+    return static_cast<std::size_t>(rounded);
+  }
+
+  std::array<Real, kLastIndex + 1> elements_{};
+};
+
+}  // namespace numeric

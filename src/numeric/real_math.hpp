@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/real.hpp"
+
+namespace numeric {
+
+// The Real nearest to log2 e.
+inline constexpr Real log2OfE{0x1.715476p+0F};
+// The Real nearest to ln 2.
+inline constexpr Real lnOfTwo{0x1.62e43p-1F};
+
+// Every 16-bit signed integer exactly.
+Real toReal(std::int16_t value);
+
+// The nearest whole number, halves away from zero. Overflow outside
+// -32768..32767 (so -32768.5 < x < 32767.5 is accepted).
+std::int16_t roundToInteger(Real x);
+
+// The program's integer division on 32-bit signed integers: divisor and
+// dividend rounded to the nearest whole number, halves away from zero
+// (Overflow outside the 32-bit range); DivisionByZero for a divisor of 0 and
+// for -2147483648 / -1; the quotient truncated toward zero, returned as the
+// nearest Real.
+Real integerQuotient(Real dividend, Real divisor);
+
+// 2 raised to t. Overflow when the result reaches 2^127.
+Real realExp2(Real t);
+// Base-2 logarithm. IllegalFunctionCall for x <= 0.
+Real realLog2(Real x);
+// e raised to x: realExp2(x * log2OfE).
+Real realExp(Real x);
+// Natural logarithm: realLog2(x) * lnOfTwo.
+Real realLog(Real x);
+// base raised to exponent: whole exponents below 65536 by repeated squaring,
+// fractions through realExp2 and realLog2.
+Real realPow(Real base, Real exponent);
+
+}  // namespace numeric
