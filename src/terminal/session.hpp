@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "console/break_flag.hpp"
+#include "console/display.hpp"
+#include "console/key_source.hpp"
+
+namespace terminal {
+
+// The program's connection to the outside world. Interactive when standard
+// input and standard output are both terminals: raw mode, screen drawing,
+// decoded keys, signals. Otherwise the piped mode: plain text lines out,
+// input bytes in, no control sequences. Destroying the session puts the
+// terminal back as it was found, on every way out.
+class Session {
+ public:
+  // Opens the session for this process; SIGINT (and Ctrl+C) raise breakFlag.
+  static std::unique_ptr<Session> open(console::BreakFlag& breakFlag);
+
+  virtual ~Session() = default;
+
+  virtual bool interactive() const = 0;
+  virtual int lineWidth() const = 0;
+  virtual int scrollHeight() const = 0;
+  virtual console::Display& display() = 0;
+  virtual console::KeySource& keys() = 0;
+};
+
+}  // namespace terminal
