@@ -5,15 +5,29 @@
 
 namespace valuation {
 
-// The program's driver: the banner, then valuations until the answer is not "Y".
+// The program's driver (statements 40 to 780): the banner once, then
+// valuations until the closing answer is not exactly "Y". Returns after the
+// last one; a failure leaves as RunFailure, a break or the end of the input
+// at a prompt as console::RunStop.
 void runDialogue(ProgramState& state, console::Console& console);
 
-// The binomial engine.
+// Statements 450 to 470: dividendsPaid(1..iterations) = 0.
 void clearDividendsPaid(ProgramState& state);
+
+// Statements 480 to 660: the binomial tree with early exercise at every node.
+// Reads the inputs and dividendsPaid(0..iterations); leaves the option's value
+// in nodeValue(1) and its delta in delta (0 when the tree has no backward
+// step, iterations below 1).
 void valueOption(ProgramState& state);
+
+// Statements 60040 to 60070: the delta from nodeValue(1) and nodeValue(2),
+// the option's values at the down and up node one step after now. Called
+// once per valuation, by valueOption, before its last backward pass.
 void computeDelta(ProgramState& state);
 
-// Asks for the dividend payments and fills dividendsPaid(1..iterations).
+// Statements 50020 to 50210: asks for the dividend payments and their dates,
+// turns each date into a tree step and fills dividendsPaid(1..iterations)
+// with the number of payments made by each step.
 void buildDividendSchedule(ProgramState& state, console::Console& console);
 
 }  // namespace valuation
