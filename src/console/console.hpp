@@ -6,7 +6,11 @@
 
 #include "console/break_flag.hpp"
 #include "console/display.hpp"
+#include "console/entry_parser.hpp"
+#include "console/entry_view.hpp"
 #include "console/key_source.hpp"
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
 #include "numeric/real.hpp"
 
 namespace console {
@@ -24,11 +28,12 @@ struct RunStop {
 // keys from a KeySource.
 class Console {
  public:
-  static constexpr int kScreenLines = 25;
+  static constexpr int kScreenLines = Screen::kLines;
   static constexpr int kDefaultScrollHeight = 24;
-  static constexpr int kMaxEntryLength = 255;
+  static constexpr int kMaxEntryLength = LineEditor::kMaxLength;
 
   // Clears the screen, hides the cursor and puts it at line 1, column 1.
+  // Contract: lineWidth >= 1 and 1 <= scrollHeight <= kDefaultScrollHeight.
   Console(Display& display, KeySource& keys, BreakFlag& breakFlag, int lineWidth,
           int scrollHeight = kDefaultScrollHeight);
 
@@ -53,7 +58,23 @@ class Console {
   int cursorColumn() const;
 
  private:
-  // Filled in by the console's implementation.
+  void writeChars(std::string_view text);
+  // Ends the line first when an item of this length does not fit the room
+  // left on it and the cursor is not at the start of the line.
+  void fit(std::size_t length);
+
+  // Writes the prompt and edits one entry up to Enter; then the line end.
+  std::string readEntry();
+  // The next key, the break flag taking precedence; the cursor is shown only
+  // while the key is awaited.
+  Key awaitKey();
+  // Moves behind the whole entry and ends its line.
+  void leaveEntry(EntryView& view, const LineEditor& editor);
+  void rejectEntry(EntryVerdict verdict);
+
+  KeySource& keys_;
+  BreakFlag& breakFlag_;
+  Screen screen_;
 };
 
 }  // namespace console

@@ -1,0 +1,151 @@
+#include "console/console.hpp"
+
+#include "console/number_format.hpp"
+
+namespace console {
+namespace {
+
+constexpr std::string_view kPrompt = "? ";
+constexpr std::string_view kRedo = "?Redo from start";
+constexpr std::string_view kOverflow = "Overflow";
+constexpr std::string_view kBreak = "*Break*";
+
+}  // namespace
+
+Console::Console(Display& display, KeySource& keys, BreakFlag& breakFlag, int lineWidth,
+                 int scrollHeight)
+    : keys_(keys), breakFlag_(breakFlag), screen_(display, lineWidth, scrollHeight) {}
+
+void Console::writeLine(std::string_view text) {
+  writeText(text);
+  endLine();
+}
+
+void Console::writeText(std::string_view text) {
+  fit(text.size());
+  writeChars(text);
+}
+
+void Console::writeNumberLine(numeric::Real value) {
+  // The trailing blank belongs to the item that must fit.
+  writeText(freeFormat(value) + ' ');
+  endLine();
+}
+
+void Console::writePictureLine(std::string_view picture, numeric::Real value) {
+  writeChars(pictureFormat(NumberPicture::parse(picture), value));
+  endLine();
+}
+
+void Console::endLine() {
+  screen_.endLine();
+}
+
+void Console::writeChar(char character) {
+  screen_.writeChar(character);
+}
+
+void Console::writeChars(std::string_view text) {
+  for (const char character : text) screen_.writeChar(character);
+}
+
+void Console::fit(std::size_t length) {
+  const auto room = static_cast<std::size_t>(screen_.lineWidth() - (screen_.cursorColumn() - 1));
+  if (length > room && screen_.cursorColumn() != 1) endLine();
+}
+
+std::vector<numeric::Real> Console::readNumbers(int count) {
+  for (;;) {
+    NumbersEntry entry = parseNumbers(readEntry(), count);
+    if (entry.verdict == EntryVerdict::Accepted) return std::move(entry.values);
+    rejectEntry(entry.verdict);
+  }
+}
+
+std::string Console::readText() {
+  for (;;) {
+    TextEntry entry = parseText(readEntry());
+    if (entry.verdict == EntryVerdict::Accepted) return std::move(entry.text);
+    rejectEntry(entry.verdict);
+  }
+}
+
+void Console::rejectEntry(EntryVerdict verdict) {
+  if (verdict == EntryVerdict::Overflow) writeLine(kOverflow);
+  writeLine(kRedo);
+}
+
+std::string Console::readEntry() {
+  writeChars(kPrompt);
+  LineEditor editor;
+  EntryView view(screen_);
+  bool keyTaken = false;
+  for (;;) {
+    const EditOutcome outcome = editor.apply(awaitKey(), view.columnOf(editor.cursor()));
+    screen_.setCursorShape(editor.insertMode() ? CursorShape::Insert : CursorShape::Normal);
+    switch (outcome) {
+      case EditOutcome::Edited:
+        view.show(editor.text(), editor.cursor());
+        break;
+      case EditOutcome::Refused:
+        screen_.bell();
+        break;
+      case EditOutcome::InputEnded:
+        if (!keyTaken) {
+          endLine();
+          throw RunStop{RunStop::Reason::EndOfInput};
+        }
+        // A last line that the input ends without Enter counts as entered.
+        leaveEntry(view, editor);
+        return editor.text();
+      case EditOutcome::Accepted:
+        leaveEntry(view, editor);
+        return editor.text();
+      case EditOutcome::Break:
+        leaveEntry(view, editor);
+        writeChars(kBreak);
+        throw RunStop{RunStop::Reason::Break};
+    }
+    keyTaken = true;
+  }
+}
+
+void Console::leaveEntry(EntryView& view, const LineEditor& editor) {
+  view.show(editor.text(), editor.length());
+  endLine();
+}
+
+Key Console::awaitKey() {
+  Key key;
+  do {
+    if (breakFlag_.takeIfRaised()) {
+      key = Key{KeyKind::Break};
+      break;
+    }
+    screen_.setCursorVisible(true);
+    screen_.flush();
+    key = keys_.nextKey();
+  } while (key.kind == KeyKind::Interrupted);
+  screen_.setCursorVisible(false);
+  return key;
+}
+
+void Console::close() {
+  screen_.setCursorShape(CursorShape::Normal);
+  screen_.setCursorVisible(true);
+  screen_.flush();
+}
+
+int Console::lineWidth() const {
+  return screen_.lineWidth();
+}
+
+int Console::cursorLine() const {
+  return screen_.cursorLine();
+}
+
+int Console::cursorColumn() const {
+  return screen_.cursorColumn();
+}
+
+}  // namespace console
