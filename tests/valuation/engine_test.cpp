@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numeric/failure.hpp"
+#include "valuation/program_state.hpp"
+#include "valuation/valuation.hpp"
+
+namespace valuation {
+namespace {
+
+using numeric::FailureCode;
+using numeric::RunFailure;
+using numeric::StatementNumber;
+
+Real real(double value) {
+  return Real(static_cast<float>(value));
+}
+
+// The inputs of one valuation, the Part's first example unless a case says
+// otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
+struct Terms {
+  double iterations = 1;
+  double stockPrice = 100;
+  double strikePrice = 100;
+  double daysToMaturity = 365;
+  double onePlusRate = 1.05;
+  double sigma = 0.2;
+  double dividendYield = 0;
+  // dividendsPaid(1..iterations); step 0 never pays.
+  double paidFromStepOne = 0;
+};
+
+void enter(ProgramState& state, const Terms& terms) {
+  state.iterations = real(terms.iterations);
+  state.stockPrice = real(terms.stockPrice);
+  state.strikePrice = real(terms.strikePrice);
+  state.daysToMaturity = real(terms.daysToMaturity);
+  state.onePlusRate = real(terms.onePlusRate);
+  state.sigma = real(terms.sigma);
+  state.dividendYield = real(terms.dividendYield);
+  for (int step = 1; step <= 225; ++step) {
+    state.dividendsPaid.at(real(step)) = real(terms.paidFromStepOne);
+  }
+}
+
+// The failure that ends the valuation, if any.
+std::optional<RunFailure> valuationFailure(ProgramState& state) {
+  try {
+    valueOption(state);
+  } catch (const RunFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+double valueNow(const ProgramState& state) {
+  return state.nodeValue.at(real(1)).toDouble();
+}
+
+// Columns: name, the terms, the value now and the delta. The values are the
+// valuation examples of the engine's description (rounded there to the
+// digits given), worked again in single precision; the delta of one step is
+// the one taken from the two expiration values, 22.1403 / (100 (U - D)).
+struct ValuedCase {
+  std::string name;
+  Terms terms;
+  double value;
+  double delta;
+  double tolerance;
+};
+
+class EngineValues : public testing::TestWithParam<ValuedCase> {};
+
+TEST_P(EngineValues, GivesTheValueAndDeltaOfTheTree) {
+  const ValuedCase& c = GetParam();
+  ProgramState state;
+  enter(state, c.terms);
+  valueOption(state);
+  EXPECT_NEAR(valueNow(state), c.value, c.tolerance);
+  EXPECT_NEAR(state.delta.toDouble(), c.delta, c.tolerance / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, EngineValues,
+    testing::ValuesIn(std::vector<ValuedCase>{
+        {"OneStep", {}, 12.1104, 0.54983, 1e-3},
+        {"TwoSteps", {.iterations = 2}, 9.4768, 0.62022, 1e-3},
+        {"HundredFiftySteps", {.iterations = 150}, 10.37, 0.634, 1e-2},
+        {"FourStepsWithDividend",
+         {.iterations = 4, .strikePrice = 90, .dividendYield = 0.05, .paidFromStepOne = 1},
+         12.93,
+         0.679,
+         1e-2},
+        {"FourStepsWithoutDividend", {.iterations = 4, .strikePrice = 90}, 16.95, 0.793, 1e-2},
+        {"FractionalSteps", {.iterations = 2.5}, 5.99, 0.441, 1e-2},
+    }),
+    [](const testing::TestParamInfo<ValuedCase>& info) { return info.param.name; });
+
+TEST(EngineDelta, EachValuationShowsItsOwnDelta) {
+  ProgramState state;
+  enter(state, {.iterations = 2});
+  valueOption(state);
+  ASSERT_NEAR(state.delta.toDouble(), 0.62022, 1e-4);
+
+  enter(state, {.iterations = 1});
+  valueOption(state);
+  EXPECT_NEAR(state.delta.toDouble(), 0.54983, 1e-4) << "one step after two";
+
+  enter(state, {.iterations = 0.5});
+  valueOption(state);
+  EXPECT_EQ(state.delta.toDouble(), 0.0) << "a tree with no backward step has no delta";
+}
+
+TEST(EngineClearing, ClearsTheCountsOfEveryStepAndNoOther) {
+  ProgramState state;
+  enter(state, {.iterations = 3, .paidFromStepOne = 2});
+  clearDividendsPaid(state);
+  for (int step = 1; step <= 3; ++step) {
+    EXPECT_EQ(state.dividendsPaid.at(real(step)).toDouble(), 0.0) << "step " << step;
+  }
+  EXPECT_EQ(state.dividendsPaid.at(real(4)).toDouble(), 2.0);
+}
+
+// Columns: name, the terms, the failing statement and the failure. The
+// conditions are those the engine's failure table lists, and the array
+// bounds: nodeValue ends at 225 and dividendsPaid at 225.
+struct FailureCase {
+  std::string name;
+  Terms terms;
+  StatementNumber statement;
+  FailureCode code;
+};
+
+class EngineFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(EngineFailures, NameTheFailingStatement) {
+  const FailureCase& c = GetParam();
+  ProgramState state;
+  enter(state, c.terms);
+  const std::optional<RunFailure> failure = valuationFailure(state);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->statement(), c.statement);
+  EXPECT_EQ(failure->code(), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, EngineFailures,
+    testing::ValuesIn(std::vector<FailureCase>{
+        {"NoSteps", {.iterations = 0}, 490, FailureCode::DivisionByZero},
+        {"NegativeDays", {.daysToMaturity = -365}, 490, FailureCode::IllegalFunctionCall},
+        {"HugeSigma", {.sigma = 1000}, 500, FailureCode::Overflow},
+        {"NegativeHugeSigma", {.sigma = -1000}, 510, FailureCode::Overflow},
+        {"NegativeRateFractionalStep",
+         {.iterations = 2, .onePlusRate = -1.05},
+         520,
+         FailureCode::IllegalFunctionCall},
+        {"NoSigma", {.sigma = 0}, 530, FailureCode::DivisionByZero},
+        {"NoDays", {.daysToMaturity = 0}, 530, FailureCode::DivisionByZero},
+        {"WholeYieldNegativeCount",
+         {.iterations = 2, .dividendYield = 1, .paidFromStepOne = -1},
+         550,
+         FailureCode::DivisionByZero},
+        {"TooManySteps", {.iterations = 225}, 557, FailureCode::SubscriptOutOfRange},
+        {"NoRate", {.onePlusRate = 0}, 610, FailureCode::DivisionByZero},
+        {"NoStockPriceTwoSteps",
+         {.iterations = 2, .stockPrice = 0},
+         60060,
+         FailureCode::DivisionByZero},
+        {"NoStockPriceOneStep", {.stockPrice = 0}, 60060, FailureCode::DivisionByZero},
+    }),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(EngineFailures, ClearingBeyondTheArrayFailsAt460) {
+  ProgramState state;
+  enter(state, {.iterations = 300});
+  try {
+    clearDividendsPaid(state);
+    FAIL() << "300 steps cleared";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.statement(), 460);
+    EXPECT_EQ(failure.code(), FailureCode::SubscriptOutOfRange);
+  }
+}
+
+}  // namespace
+}  // namespace valuation

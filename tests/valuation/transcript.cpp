@@ -1,0 +1,135 @@
+#include "transcript.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+extern char** environ;
+
+namespace valuation::testing_support {
+namespace {
+
+constexpr std::string_view kInputMark = "<<< input";
+constexpr std::string_view kOutputMark = ">>> output";
+constexpr std::string_view kStatusMark = ">>> status ";
+
+[[noreturn]] void malformed(const std::filesystem::path& file, const std::string& why) {
+  throw std::runtime_error(file.string() + ": " + why);
+}
+
+std::string readWhole(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+// A temporary file that is removed with this object.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& contents) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "callvalue-XXXXXX").string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
+    path_ = pattern;
+    const bool written = write(descriptor, contents.data(), contents.size()) ==
+                         static_cast<ssize_t>(contents.size());
+    close(descriptor);
+    if (!written) throw std::runtime_error("cannot write " + path_.string());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() { std::filesystem::remove(path_); }
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+Transcript readTranscript(const std::filesystem::path& file) {
+  enum class Section { Comment, Input, Output, Done };
+  Transcript transcript;
+  transcript.name = file.stem().string();
+  std::replace_if(
+      transcript.name.begin(), transcript.name.end(),
+      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+
+  std::istringstream lines(readWhole(file));
+  Section section = Section::Comment;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line == kInputMark && section == Section::Comment) {
+      section = Section::Input;
+    } else if (line == kOutputMark && section == Section::Input) {
+      section = Section::Output;
+    } else if (line.starts_with(kStatusMark) && section == Section::Output) {
+      transcript.status = std::stoi(line.substr(kStatusMark.size()));
+      section = Section::Done;
+    } else if (section == Section::Input) {
+      transcript.input += line + "\n";
+    } else if (section == Section::Output) {
+      transcript.output += line + "\n";
+    } else if (section == Section::Done || !line.starts_with("#")) {
+      malformed(file, "unexpected line \"" + line + "\"");
+    }
+  }
+  if (section != Section::Done) malformed(file, "no \">>> status\" line");
+  return transcript;
+}
+
+std::vector<Transcript> readTranscripts(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<Transcript> transcripts;
+  transcripts.reserve(files.size());
+  for (const auto& file : files) transcripts.push_back(readTranscript(file));
+  return transcripts;
+}
+
+ProgramRun runProgram(const std::filesystem::path& program, const std::string& input) {
+  const TemporaryFile in(input);
+  const TemporaryFile out("");
+  const TemporaryFile errors("");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.path().c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.path().c_str(), O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.path().c_str(), O_WRONLY, 0);
+  std::string programName = program.string();
+  char* arguments[] = {programName.data(), nullptr};
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, programName.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
+
+  int waitStatus = 0;
+  if (waitpid(child, &waitStatus, 0) != child) {
+    throw std::system_error(errno, std::generic_category(), "waitpid");
+  }
+  ProgramRun run;
+  run.output = readWhole(out.path());
+  run.errors = readWhole(errors.path());
+  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  return run;
+}
+
+}  // namespace valuation::testing_support

@@ -1,0 +1,41 @@
+#include "transcript.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace valuation {
+namespace {
+
+using testing_support::readTranscripts;
+using testing_support::runProgram;
+using testing_support::Transcript;
+
+// The transcripts beside this file: whole runs in piped mode, each with the
+// lines typed, the complete expected output and the exit status. Their
+// numbers are worked from the dialogue's rules and the engine's examples.
+std::filesystem::path transcriptFolder() {
+  return std::filesystem::path(__FILE__).parent_path() / "transcripts";
+}
+
+class Transcripts : public testing::TestWithParam<Transcript> {};
+
+TEST_P(Transcripts, RunAsWritten) {
+  const char* program = std::getenv("CALLVALUE_BINARY");
+  if (program == nullptr) GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  const Transcript& transcript = GetParam();
+
+  const auto run = runProgram(program, transcript.input);
+
+  EXPECT_EQ(run.output, transcript.output);
+  EXPECT_EQ(run.status, transcript.status) << "standard error: " << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Piped, Transcripts, testing::ValuesIn(readTranscripts(transcriptFolder())),
+                         [](const testing::TestParamInfo<Transcript>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace valuation
