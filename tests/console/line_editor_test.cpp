@@ -1,0 +1,147 @@
+#include "console/line_editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scripted_keys.hpp"
+
+namespace console {
+namespace {
+
+// The screen column of the editor's cursor for an entry typed right behind
+// the prompt "? " on an 80-column screen.
+int columnBehindPrompt(const LineEditor& editor) {
+  return (2 + editor.cursor()) % 80 + 1;
+}
+
+// Applies the keys in turn; returns how many were refused.
+int applyAll(LineEditor& editor, const std::vector<Key>& keys) {
+  int refused = 0;
+  for (const Key key : keys) {
+    if (editor.apply(key, columnBehindPrompt(editor)) == EditOutcome::Refused) ++refused;
+  }
+  return refused;
+}
+
+struct EditCase {
+  const char* name;
+  std::vector<Key> keys;
+  std::string text;
+  int cursor;
+  bool insertMode;
+  int refused;
+};
+
+TEST(LineEditor, AppliesEditingKeys) {
+  using enum KeyKind;
+  // Columns: keys typed behind the prompt; the entry, its cursor index, the
+  // insert mode and the number of refused keys after them. Expected values
+  // follow the editing keys' rules (a tab stop is every eighth screen column;
+  // the entry starts at column 3).
+  const EditCase cases[] = {
+      {"typing appends", keyScript("145"), "145", 3, false, 0},
+      {"Esc erases the whole entry", keyScript("123", Escape, "45"), "45", 2, false, 0},
+      {"overtype replaces", keyScript("145", Left, Left, "0"), "105", 2, false, 0},
+      {"insert moves the rest right", keyScript("145", Left, Left, Insert, "0"), "1045", 2, true,
+       0},
+      {"Ins twice is overtype again", keyScript("145", Left, Left, Insert, Insert, "0"), "105", 2,
+       false, 0},
+      {"insert at the end appends", keyScript("14", Insert, "5"), "145", 3, true, 0},
+      {"Left ends insert mode", keyScript("145", Left, Insert, Left, "0"), "105", 2, false, 0},
+      {"Right ends insert mode", keyScript("145", Left, Left, Left, Insert, Right, "0"), "105", 2,
+       false, 0},
+      {"End ends insert mode", keyScript("145", Left, Insert, End, "0"), "1450", 4, false, 0},
+      {"Esc ends insert mode", keyScript("1", Insert, Escape), "", 0, false, 0},
+      {"Ctrl+End erases to the end", keyScript("12345", Left, Left, Insert, CtrlEnd), "123", 3,
+       false, 0},
+      {"Del closes up", keyScript("1234", Left, Left, Delete), "124", 2, false, 0},
+      {"Del at the end does nothing", keyScript("12", Delete), "12", 2, false, 0},
+      {"Backspace at the end", keyScript("1234", Backspace), "123", 3, false, 0},
+      {"Backspace inside closes up", keyScript("1234", Left, Backspace), "124", 2, false, 0},
+      {"Backspace at the start does nothing", keyScript("1", Left, Backspace), "1", 0, false, 0},
+      {"Backspace keeps insert mode", keyScript("123", Left, Insert, Backspace, "9"), "193", 2,
+       true, 0},
+      {"Left stops at the start", keyScript("1", Left, Left), "1", 0, false, 0},
+      {"Right stops at the end", keyScript("12", Left, Left, Right, Right, Right), "12", 2, false,
+       0},
+      {"Tab at column 3 enters 6 blanks", keyScript(Tab), "      ", 6, false, 0},
+      {"Tab at column 4", keyScript("a", Tab), "a     ", 6, false, 0},
+      {"Tab at column 8 enters 1 blank", keyScript("abcde", Tab), "abcde ", 6, false, 0},
+      {"Tab at column 9 enters 8 blanks", keyScript("abcdef", Tab), "abcdef        ", 14, false, 0},
+      {"Tab overtypes", keyScript("12345678", std::vector<Key>(8, Key{Left}), Tab), "      78", 6,
+       false, 0},
+      {"Tab inserts in insert mode", keyScript("12", Left, Left, Insert, Tab), "      12", 6, true,
+       0},
+      {"refused keys change nothing", keyScript("12", Refused, Refused, "3"), "123", 3, false, 2},
+      {"an interrupted wait changes nothing", keyScript("1", Interrupted, "2"), "12", 2, false, 0},
+      {"control bytes are kept as typed", keyScript(Key{Character, '\x01'}, Key{Character, '\x80'}),
+       "\x01\x80", 2, false, 0},
+  };
+  for (const EditCase& c : cases) {
+    LineEditor editor;
+    const int refused = applyAll(editor, c.keys);
+    EXPECT_EQ(editor.text(), c.text) << c.name;
+    EXPECT_EQ(editor.cursor(), c.cursor) << c.name;
+    EXPECT_EQ(editor.insertMode(), c.insertMode) << c.name;
+    EXPECT_EQ(refused, c.refused) << c.name;
+  }
+}
+
+TEST(LineEditor, EnterBreakAndEndOfInputEndTheEntry) {
+  using enum KeyKind;
+  struct {
+    KeyKind kind;
+    EditOutcome outcome;
+  } const cases[] = {{Enter, EditOutcome::Accepted},
+                     {Break, EditOutcome::Break},
+                     {EndOfInput, EditOutcome::InputEnded}};
+  for (const auto& c : cases) {
+    LineEditor editor;
+    applyAll(editor, keyScript("12", Left, Insert));
+    EXPECT_EQ(editor.apply(Key{c.kind}, 4), c.outcome) << static_cast<int>(c.kind);
+    EXPECT_EQ(editor.text(), "12") << static_cast<int>(c.kind);
+    if (c.kind != EndOfInput) {
+      EXPECT_FALSE(editor.insertMode()) << static_cast<int>(c.kind);
+    }
+  }
+}
+
+class FullEntry : public testing::Test {
+ protected:
+  void fillTo(int length) {
+    applyAll(editor, keyScript(std::string(static_cast<std::size_t>(length), 'A')));
+  }
+  LineEditor editor;
+};
+
+TEST_F(FullEntry, RefusesThe256thCharacter) {
+  fillTo(LineEditor::kMaxLength);
+  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 18), EditOutcome::Refused);
+  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
+  EXPECT_EQ(editor.text().back(), 'A');
+}
+
+TEST_F(FullEntry, InsertingIntoAFullEntryIsRefusedOvertypingIsNot) {
+  fillTo(LineEditor::kMaxLength);
+  applyAll(editor, keyScript(KeyKind::Left, KeyKind::Insert));
+  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Refused);
+  editor.apply(Key{KeyKind::Insert}, 17);
+  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Edited);
+  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
+  EXPECT_EQ(editor.text().back(), 'B');
+}
+
+TEST_F(FullEntry, TabMayNotBringTheEntryTo255) {
+  // Columns 4 and 5 are five and four blanks short of the tab stop at 8.
+  fillTo(250);
+  EXPECT_EQ(editor.apply(Key{KeyKind::Tab}, 4), EditOutcome::Refused);
+  EXPECT_EQ(editor.length(), 250);
+  EXPECT_EQ(editor.apply(Key{KeyKind::Tab}, 5), EditOutcome::Edited);
+  EXPECT_EQ(editor.length(), 254);
+  EXPECT_EQ(editor.cursor(), 254);
+}
+
+}  // namespace
+}  // namespace console
