@@ -15,10 +15,11 @@ namespace numeric {
 // (1 - 2^-24) * 2^127. There is no infinity, no NaN and no gradual underflow.
 //
 // A Real is held as a double whose value is always such a number. Every
-// operation forms its result exactly in double (a sum or product of two 24-bit
-// significands fits in 53 bits; a quotient rounded to 53 bits rounds to the
-// same 24 bits as the exact one, since 53 >= 2 * 24 + 2), then rounds it once
-// in roundExact. Nothing wider ever leaves this class.
+// operation forms its result exactly in double (a sum of two 24-bit
+// significands at most 24 places apart fits in 53 bits, and so does a
+// product; a quotient rounded to 53 bits rounds to the same 24 bits as the
+// exact one, since 53 >= 2 * 24 + 2), then rounds it once in roundExact.
+// Nothing wider ever leaves this class.
 class Real {
  public:
   constexpr Real() = default;
@@ -31,9 +32,8 @@ class Real {
   // The nearest Real to a finite double, ties to even; 0 below 2^-128;
   // nothing when the rounded magnitude is 2^127 or more. Never throws.
   static std::optional<Real> nearest(double value) {
-    const double rounded = roundTo24Bits(value);
-    if (std::fabs(rounded) >= kOverflowMagnitude) return std::nullopt;
-    return fromRounded(rounded);
+    if (roundsToOverflow(value)) return std::nullopt;
+    return fromRounded(roundTo24Bits(value));
   }
 
   // The exact value, for output and tests.
@@ -42,10 +42,15 @@ class Real {
   constexpr bool isZero() const { return value_ == 0.0; }
   constexpr bool isNegative() const { return value_ < 0.0; }
 
+  // Sums and differences whose operands' exponents are more than 24 apart
+  // give the larger operand unchanged (16 - 0.0000006 is 16).
   friend Real operator+(Real a, Real b) {
     if (a.isZero()) return b;
     if (b.isZero()) return a;
-    if (exponentGap(a, b) > kSignificandBits) return larger(a, b);
+    const int exponentA = biasedExponent(a);
+    const int exponentB = biasedExponent(b);
+    if (exponentA - exponentB > kSignificandBits) return a;
+    if (exponentB - exponentA > kSignificandBits) return b;
     return roundExact(a.value_ + b.value_);
   }
   friend Real operator-(Real a, Real b) { return a + -b; }
@@ -53,6 +58,7 @@ class Real {
     if (a.isZero() || b.isZero()) return Real();
     return roundExact(a.value_ * b.value_);
   }
+  // DivisionByZero for a zero divisor, whatever the dividend.
   friend Real operator/(Real a, Real b) {
     if (b.isZero()) raiseFailure(FailureCode::DivisionByZero);
     if (a.isZero()) return Real();
@@ -65,9 +71,13 @@ class Real {
 
  private:
   static constexpr int kSignificandBits = 24;
-  static constexpr double kOverflowMagnitude = 0x1p127;
+  // Halfway between the largest Real and 2^127: from here on the nearest
+  // 24-bit value (a tie going to the even 2^127) is 2^127 or more.
+  static constexpr double kOverflowThreshold = 0x1.ffffffp126;
   static constexpr double kSmallestMagnitude = 0x1p-128;
   static constexpr double kSmallestNormalFloat = 0x1p-126;
+  // Lifts the band below float's normal range into it, exactly.
+  static constexpr double kBandLift = 0x1p64;
 
   static constexpr Real fromRounded(double rounded) {
     Real r;
@@ -75,35 +85,35 @@ class Real {
     return r;
   }
 
-  // Rounds to a 24-bit significand, ties to even, with no upper limit; 0 when
-  // the magnitude is below 2^-128. The hardware's conversion to float does the
-  // rounding; below float's normal range the value is first scaled into it,
-  // so the band from 2^-128 to 2^-126 keeps all 24 bits.
+  // Decided before rounding, so the conversion to float below never sees a
+  // value beyond its range.
+  static bool roundsToOverflow(double exact) { return std::fabs(exact) >= kOverflowThreshold; }
+
+  // Rounds to a 24-bit significand, ties to even; 0 when the magnitude is
+  // below 2^-128. Contract: !roundsToOverflow(exact). The hardware's
+  // conversion to float does the rounding; below float's normal range the
+  // value is first lifted into it, so the band from 2^-128 to 2^-126 keeps all
+  // 24 bits.
   static double roundTo24Bits(double exact) {
     const double magnitude = std::fabs(exact);
     if (magnitude >= kSmallestNormalFloat) {
       return static_cast<double>(static_cast<float>(exact));
     }
     if (magnitude < kSmallestMagnitude) return 0.0;
-    return static_cast<double>(static_cast<float>(exact * 0x1p64)) * 0x1p-64;
+    return static_cast<double>(static_cast<float>(exact * kBandLift)) / kBandLift;
   }
 
-  // The one place where an exact result becomes a Real: Overflow when the
-  // rounded magnitude is 2^127 or more.
+  // The one place where an exact result of an operation becomes a Real.
   static Real roundExact(double exact) {
-    const double rounded = roundTo24Bits(exact);
-    if (std::fabs(rounded) >= kOverflowMagnitude) raiseFailure(FailureCode::Overflow);
-    return fromRounded(rounded);
+    if (roundsToOverflow(exact)) raiseFailure(FailureCode::Overflow);
+    return fromRounded(roundTo24Bits(exact));
   }
 
-  static int binaryExponent(Real a) {
+  // Every Real is a normal double, so the double's exponent field differs
+  // from the Real's exponent by a constant.
+  static int biasedExponent(Real a) {
     return static_cast<int>((std::bit_cast<std::uint64_t>(a.value_) >> 52) & 0x7FF);
   }
-  static int exponentGap(Real a, Real b) {
-    const int gap = binaryExponent(a) - binaryExponent(b);
-    return gap < 0 ? -gap : gap;
-  }
-  static Real larger(Real a, Real b) { return std::fabs(a.value_) > std::fabs(b.value_) ? a : b; }
 
   double value_ = 0.0;
 };

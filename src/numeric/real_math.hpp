@@ -25,16 +25,24 @@ std::int16_t roundToInteger(Real x);
 // nearest Real.
 Real integerQuotient(Real dividend, Real divisor);
 
-// 2 raised to t. Overflow when the result reaches 2^127.
+// 2 raised to t: 0 for t <= -128, Overflow when the result reaches 2^127.
+// An approximation evaluated in Real arithmetic, within about a unit in the
+// last place.
 Real realExp2(Real t);
-// Base-2 logarithm. IllegalFunctionCall for x <= 0.
+// Base-2 logarithm: the exponent plus a rational approximation of the
+// significand's logarithm, evaluated in Real arithmetic; exactly 0 for 1.
+// IllegalFunctionCall for x <= 0.
 Real realLog2(Real x);
 // e raised to x: realExp2(x * log2OfE).
 Real realExp(Real x);
 // Natural logarithm: realLog2(x) * lnOfTwo.
 Real realLog(Real x);
-// base raised to exponent: whole exponents below 65536 by repeated squaring,
-// fractions through realExp2 and realLog2.
+// base raised to exponent. A whole exponent below 65536 in magnitude is done
+// by repeated squaring (a negative one divides into 1), a fraction through
+// realExp2 and realLog2. Failures: IllegalFunctionCall for a negative base
+// with a fractional exponent, or with one of magnitude 2^24 or more;
+// DivisionByZero for 0 to a negative power and for a negative power whose
+// positive counterpart became 0; Overflow from any product or from realExp2.
 Real realPow(Real base, Real exponent);
 
 }  // namespace numeric
