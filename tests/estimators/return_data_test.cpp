@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "estimators/estimators.hpp"
+#include "estimators/scripted_console.hpp"
+#include "numeric/failure.hpp"
+#include "valuation/program_state.hpp"
+
+namespace estimators {
+namespace {
+
+using numeric::FailureCode;
+using numeric::Real;
+using numeric::RunFailure;
+using testing_support::failureOf;
+using testing_support::ScriptedConsole;
+
+Real real(double value) {
+  return Real(static_cast<float>(value));
+}
+
+valuation::ProgramState withPeriods(double periodCount) {
+  valuation::ProgramState state;
+  state.periodCount = real(periodCount);
+  return state;
+}
+
+std::vector<double> yields(const valuation::ProgramState& state, int count) {
+  std::vector<double> values;
+  for (int position = 1; position <= count; ++position) {
+    values.push_back(state.holdingYield.at(real(position)).toDouble());
+  }
+  return values;
+}
+
+std::string entriesOf(const std::string& entry, int times) {
+  std::string entries;
+  for (int i = 0; i < times; ++i) entries += entry;
+  return entries;
+}
+
+TEST(PriceData, ShowsEachPeriodsYield) {
+  ScriptedConsole screen("30.60,1.75\n31.00,0\n29.50,0.50\n");
+  valuation::ProgramState state = withPeriods(3);
+  enterPriceData(state, screen.console);
+  EXPECT_EQ(screen.shownLines(), (std::vector<std::string>{
+                                     "ENTER PRICE THEN DIVIDEND.",
+                                     "EXAMPLE: 30.60,1.75",
+                                     "PERIOD 1",
+                                     "? 30.60,1.75",
+                                     "PERIOD 2 ",
+                                     "? 31.00,0",
+                                     "THE HOLDING PERIOD YIELD IS",
+                                     " 1.013",
+                                     "PERIOD 3 ",
+                                     "? 29.50,0.50",
+                                     "THE HOLDING PERIOD YIELD IS",
+                                     " 0.968",
+                                 }));
+  EXPECT_EQ(state.periodCount.toDouble(), 2.0);
+}
+
+// Columns: the period count, the price lines, then the yields left at
+// positions 1 up and the period count after the entry: (price + dividend) /
+// the previous price, worked from the entry's examples; the first period's
+// dividend earns nothing, and a count that is not whole is a limit.
+struct PriceCase {
+  double periodCount;
+  std::string entries;
+  std::vector<double> yields;
+  double periodCountAfter;
+};
+
+TEST(PriceData, DerivesTheYieldsFromConsecutivePrices) {
+  const std::vector<PriceCase> cases = {
+      {4, "30.60,1.75\n31.00,0\n29.50,0.50\n32.00,0\n", {1.01307, 0.96774, 1.08475}, 3},
+      {4, "30.60,0\n31.00,0\n29.50,0.50\n32.00,0\n", {1.01307, 0.96774, 1.08475}, 3},
+      {3.5, "30.60,1.75\n31.00,0\n29.50,0.50\n", {1.01307, 0.96774}, 2.5},
+      {1, "30.60,1.75\n", {}, 0},
+      {0, "30.60,1.75\n", {}, -1},
+  };
+  for (const PriceCase& c : cases) {
+    ScriptedConsole screen(c.entries);
+    valuation::ProgramState state = withPeriods(c.periodCount);
+    enterPriceData(state, screen.console);
+    const std::vector<double> taken = yields(state, static_cast<int>(c.yields.size()));
+    for (std::size_t i = 0; i < c.yields.size(); ++i) {
+      EXPECT_NEAR(taken[i], c.yields[i], 1e-5) << "yield " << i + 1 << " of " << c.entries;
+    }
+    EXPECT_EQ(state.periodCount.toDouble(), c.periodCountAfter) << c.entries;
+    EXPECT_EQ(screen.keys.keysLeft(), 0) << c.entries;
+  }
+}
+
+TEST(PriceData, FillsTheWholeTableAndNoMore) {
+  {
+    ScriptedConsole screen(entriesOf("30,0\n", 226));
+    valuation::ProgramState state = withPeriods(226);
+    enterPriceData(state, screen.console);
+    EXPECT_EQ(state.periodCount.toDouble(), 225.0);
+    EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.0);
+  }
+  ScriptedConsole screen(entriesOf("30,0\n", 227));
+  valuation::ProgramState state = withPeriods(227);
+  const std::optional<RunFailure> failure =
+      failureOf([&] { enterPriceData(state, screen.console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->statement(), 30090);
+  EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
+}
+
+TEST(PriceData, AZeroPriceFailsWhenTheNextYieldDividesByIt) {
+  ScriptedConsole screen("0,0\n31,0\n32,0\n");
+  valuation::ProgramState state = withPeriods(3);
+  const std::optional<RunFailure> failure =
+      failureOf([&] { enterPriceData(state, screen.console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->statement(), 30090);
+  EXPECT_EQ(failure->code(), FailureCode::DivisionByZero);
+  EXPECT_EQ(screen.keys.keysLeft(), 3) << "the third period is not asked for";
+}
+
+TEST(YieldData, NumbersEachYieldRightAligned) {
+  ScriptedConsole screen("1.1\n1.2\n.9\n");
+  valuation::ProgramState state = withPeriods(3);
+  enterYieldData(state, screen.console);
+  EXPECT_EQ(screen.shownLines(),
+            (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432", "  1",
+                                      "? 1.1", "  2", "? 1.2", "  3", "? .9"}));
+  EXPECT_EQ(yields(state, 3), (std::vector<double>{real(1.1).toDouble(), real(1.2).toDouble(),
+                                                   real(0.9).toDouble()}));
+  EXPECT_EQ(state.periodCount.toDouble(), 3.0);
+}
+
+TEST(YieldData, NoPeriodsAskForNoYield) {
+  ScriptedConsole screen("");
+  valuation::ProgramState state = withPeriods(0);
+  enterYieldData(state, screen.console);
+  EXPECT_EQ(screen.shownLines(),
+            (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432"}));
+}
+
+TEST(YieldData, FillsTheWholeTableAndNoMore) {
+  {
+    ScriptedConsole screen(entriesOf("1.5\n", 225));
+    valuation::ProgramState state = withPeriods(225);
+    enterYieldData(state, screen.console);
+    EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.5);
+  }
+  ScriptedConsole screen(entriesOf("1.5\n", 226));
+  valuation::ProgramState state = withPeriods(226);
+  const std::optional<RunFailure> failure =
+      failureOf([&] { enterYieldData(state, screen.console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->statement(), 40070);
+  EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
+}
+
+}  // namespace
+}  // namespace estimators
