@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key_source.hpp"
@@ -34,7 +36,9 @@ std::vector<Key> keyScript(const Pieces&... pieces) {
 }
 
 // A KeySource that gives the keys of its script in order, then EndOfInput
-// for ever.
+// for ever. A hook, when set, runs at each read before the key is taken: a
+// test looks at the screen while a key is awaited, or raises the break flag
+// as a signal would.
 class ScriptedKeys final : public KeySource {
  public:
   template <typename... Pieces>
@@ -46,7 +50,10 @@ class ScriptedKeys final : public KeySource {
     return *this;
   }
 
+  void beforeEachRead(std::function<void()> hook) { hook_ = std::move(hook); }
+
   Key nextKey() override {
+    if (hook_) hook_();
     ++reads_;
     if (next_ == keys_.size()) return Key{KeyKind::EndOfInput};
     return keys_[next_++];
@@ -58,6 +65,7 @@ class ScriptedKeys final : public KeySource {
 
  private:
   std::vector<Key> keys_;
+  std::function<void()> hook_;
   std::size_t next_ = 0;
   int reads_ = 0;
 };
