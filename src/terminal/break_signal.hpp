@@ -1,0 +1,29 @@
+#pragma once
+
+#include <signal.h>
+
+#include "console/break_flag.hpp"
+
+namespace terminal {
+
+// While it lives, SIGINT raises the break flag and does nothing else. The
+// signal is blocked except while a key is awaited with waitMask(), so it never
+// interrupts output, and one that arrives just before a wait still ends that
+// wait. A SIGINT the program was started with ignored stays ignored.
+class BreakSignal {
+ public:
+  explicit BreakSignal(console::BreakFlag& breakFlag);
+  ~BreakSignal();
+  BreakSignal(const BreakSignal&) = delete;
+  BreakSignal& operator=(const BreakSignal&) = delete;
+
+  const sigset_t& waitMask() const { return waitMask_; }
+
+ private:
+  bool installed_ = false;
+  struct sigaction previousAction_ {};
+  sigset_t previousMask_{};
+  sigset_t waitMask_{};
+};
+
+}  // namespace terminal

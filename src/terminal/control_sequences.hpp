@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// Every control sequence the terminal code sends, and what each does:
+//
+//   ESC [ H          cursor to line 1, column 1 (first half of the clear)
+//   ESC [ 2 J        erase the visible screen; the scrollback keeps what it had
+//   ESC [ l ; c H    cursor to line l, column c (every change is drawn this way)
+//   ESC [ ? 25 l     hide the cursor (while the program writes and computes)
+//   ESC [ ? 25 h     show the cursor (while a key is awaited, and at the end)
+//   ESC [ 1 ; n r    scrolling region lines 1..n, so line 25 stays put when
+//                    the dialogue scrolls (moves the cursor home)
+//   LF               at the region's last line: scroll the region up one line
+//   ESC [ r          scrolling region back to the whole screen (moves the
+//                    cursor home)
+//   ESC [ 6 SP q     cursor shape: steady bar, while the editor is in insert mode
+//   ESC [ 0 SP q     cursor shape: the terminal's default
+//   BEL              the warning sound
+//
+// Nothing else is ever sent: no alternate screen, no ESC [ 3 J, no ESC c, no
+// bracketed paste. The piped mode sends none of these.
+namespace terminal::sequences {
+
+inline constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
+inline constexpr std::string_view kLineFeed = "\n";
+inline constexpr std::string_view kInsertCursorShape = "\x1b[6 q";
+inline constexpr std::string_view kNormalCursorShape = "\x1b[0 q";
+inline constexpr std::string_view kBell = "\a";
+
+// Room for the longest sequence that carries numbers: ESC [ 99999 ; 99999 H.
+inline constexpr std::size_t kMaxNumberedSequence = 16;
+using NumberedSequence = std::array<char, kMaxNumberedSequence>;
+
+// ESC [ line ; column H. Writes into a fixed buffer and allocates nothing, so
+// the signal handlers can use it. Returns the number of bytes written.
+std::size_t cursorPosition(int line, int column, NumberedSequence& out) noexcept;
+
+// ESC [ 1 ; lastLine r.
+std::size_t scrollRegion(int lastLine, NumberedSequence& out) noexcept;
+
+}  // namespace terminal::sequences

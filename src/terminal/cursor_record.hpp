@@ -1,0 +1,15 @@
+#pragma once
+
+#include <atomic>
+
+namespace terminal {
+
+// Where the screen model has its cursor, kept where the ways out that cannot
+// ask the display (the signal handlers) can read it.
+struct CursorRecord {
+  static_assert(std::atomic<int>::is_always_lock_free);
+  std::atomic<int> line{1};
+  std::atomic<int> column{1};
+};
+
+}  // namespace terminal

@@ -1,0 +1,130 @@
+#include "terminal/fd_key_source.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+namespace terminal {
+namespace {
+
+using console::Key;
+using console::KeyKind;
+
+constexpr std::size_t kReadSize = 4096;
+
+timespec milliseconds(int ms) {
+  return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+}
+
+}  // namespace
+
+FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake)
+    : fd_(fd), waitMask_(waitMask), wake_(std::move(wake)) {}
+
+Key FdKeySource::nextKey() {
+  for (;;) {
+    if (!queued_.empty()) {
+      // Typeahead needs no wait, but a break that came meanwhile must still
+      // reach the editor before the next key does.
+      if (signalArrived()) {
+        return Key{KeyKind::Interrupted};
+      }
+      const unsigned char byte = queued_.front();
+      queued_.pop_front();
+      if (const auto key = decoder_.feed(byte)) {
+        return *key;
+      }
+      continue;
+    }
+    if (ended_) {
+      // An ESC as the last byte of the input is still the Esc key.
+      const auto key = decoder_.expire();
+      return key ? *key : Key{KeyKind::EndOfInput};
+    }
+    int timeoutMs = -1;
+    switch (decoder_.pending()) {
+      case KeyDecoder::Wait::None:
+        break;
+      case KeyDecoder::Wait::LoneEscape:
+        timeoutMs = kLoneEscapeMs;
+        break;
+      case KeyDecoder::Wait::SequenceByte:
+        timeoutMs = kSequenceByteMs;
+        break;
+    }
+    switch (wait(timeoutMs)) {
+      case WaitResult::Interrupted:
+        return Key{KeyKind::Interrupted};
+      case WaitResult::TimedOut:
+        if (const auto key = decoder_.expire()) {
+          return *key;
+        }
+        break;
+      case WaitResult::Ready:
+        ended_ = !readMore();
+        break;
+    }
+  }
+}
+
+bool FdKeySource::hasPendingInput() {
+  if (!queued_.empty()) {
+    return true;
+  }
+  if (ended_) {
+    return false;
+  }
+  pollfd input{fd_, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
+FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {
+  std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{wake_.fd, POLLIN, 0}};
+  const nfds_t count = wake_.fd >= 0 ? 2 : 1;
+  const timespec timeout = milliseconds(timeoutMs);
+  for (;;) {
+    const int ready = ppoll(fds.data(), count, timeoutMs < 0 ? nullptr : &timeout,
+                            waitMask_ ? &*waitMask_ : nullptr);
+    if (ready < 0) {
+      // Any other failure shows up again in the read, which ends the input.
+      return errno == EINTR ? WaitResult::Interrupted : WaitResult::Ready;
+    }
+    if (ready == 0) {
+      return WaitResult::TimedOut;
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      std::array<char, 64> drained{};
+      while (read(wake_.fd, drained.data(), drained.size()) > 0) {
+      }
+      wake_.onWake();
+      if (fds[0].revents == 0) {
+        continue;
+      }
+    }
+    return WaitResult::Ready;
+  }
+}
+
+bool FdKeySource::signalArrived() {
+  if (!waitMask_) {
+    return false;
+  }
+  const timespec now{0, 0};
+  return ppoll(nullptr, 0, &now, &*waitMask_) < 0 && errno == EINTR;
+}
+
+bool FdKeySource::readMore() {
+  std::array<unsigned char, kReadSize> buffer{};
+  const ssize_t count = read(fd_, buffer.data(), buffer.size());
+  if (count > 0) {
+    queued_.insert(queued_.end(), buffer.begin(), buffer.begin() + count);
+    return true;
+  }
+  return count < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace terminal

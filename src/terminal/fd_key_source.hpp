@@ -1,0 +1,62 @@
+#pragma once
+
+#include <signal.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "console/key_source.hpp"
+#include "terminal/key_decoder.hpp"
+
+namespace terminal {
+
+// A second descriptor watched while a key is awaited (the signal handlers'
+// self-pipe): when it becomes readable it is drained and onWake runs, and the
+// wait goes on.
+struct KeyWake {
+  int fd = -1;
+  std::function<void()> onWake;
+};
+
+// Keys from a file descriptor: a terminal in raw mode, a pipe or a file.
+// Bytes read past a key stay queued for the next one (typeahead, a pasted or
+// piped block of lines). Whether an ESC stands alone is decided by polling the
+// descriptor, never by how a read happened to split the bytes: a lone ESC is
+// the Esc key after kLoneEscapeMs without a byte; inside a sequence each byte
+// may take up to kSequenceByteMs.
+class FdKeySource final : public console::KeySource {
+ public:
+  static constexpr int kLoneEscapeMs = 50;
+  static constexpr int kSequenceByteMs = 500;
+
+  // waitMask, when given, is the signal mask in force while waiting: signals
+  // blocked at other times (the break) are let in only there, so one that
+  // arrives just before the wait still ends it.
+  FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake = {});
+
+  // The next key; Interrupted when a signal ended the wait; EndOfInput, for
+  // good, once the descriptor is at its end or fails.
+  console::Key nextKey() override;
+
+  // True when a key's bytes are already queued or can be read without
+  // waiting (a piped answer that is already there).
+  bool hasPendingInput();
+
+ private:
+  enum class WaitResult { Ready, TimedOut, Interrupted };
+
+  WaitResult wait(int timeoutMs);
+  bool signalArrived();
+  // Reads what is there into the queue; false at the end of the input.
+  bool readMore();
+
+  int fd_;
+  std::optional<sigset_t> waitMask_;
+  KeyWake wake_;
+  KeyDecoder decoder_;
+  std::deque<unsigned char> queued_;
+  bool ended_ = false;
+};
+
+}  // namespace terminal

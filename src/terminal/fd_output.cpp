@@ -1,0 +1,20 @@
+#include "terminal/fd_output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace terminal {
+
+void writeAll(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+}  // namespace terminal

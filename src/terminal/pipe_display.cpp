@@ -1,0 +1,127 @@
+#include "terminal/pipe_display.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "terminal/fd_output.hpp"
+
+namespace terminal {
+namespace {
+
+constexpr char kUnwritten = '\0';
+
+}  // namespace
+
+PipeDisplay::PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputPending)
+    : outFd_(outFd),
+      scrollHeight_(scrollHeight),
+      inputPending_(std::move(inputPending)),
+      rows_(kScreenLines) {}
+
+void PipeDisplay::clear() {
+  // What the screen showed is not lost: it goes out before the rows are blanked.
+  takeFinishedRows();
+  takeCursorRow();
+  if (markerColumn_ > 0) {
+    out_ += '\n';
+  }
+  for (std::string& text : rows_) {
+    text.clear();
+  }
+  cursorLine_ = 1;
+  markerLine_ = 1;
+  markerColumn_ = 0;
+}
+
+void PipeDisplay::putChar(int line, int column, char character) {
+  std::string& text = row(line);
+  const auto index = static_cast<std::size_t>(column - 1);
+  if (text.size() <= index) {
+    text.resize(index + 1, kUnwritten);
+  }
+  text[index] = character;
+}
+
+void PipeDisplay::eraseChar(int line, int column) {
+  std::string& text = row(line);
+  const auto index = static_cast<std::size_t>(column - 1);
+  if (index < text.size()) {
+    text[index] = kUnwritten;
+  }
+  while (!text.empty() && text.back() == kUnwritten) {
+    text.pop_back();
+  }
+}
+
+void PipeDisplay::scrollUp() {
+  if (markerLine_ == 1) {
+    // The top row is about to leave the screen unwritten.
+    takeRowFrom(1, markerColumn_);
+    markerLine_ = 2;
+    markerColumn_ = 0;
+  }
+  std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + scrollHeight_);
+  rows_[static_cast<std::size_t>(scrollHeight_ - 1)].clear();
+  --markerLine_;
+}
+
+void PipeDisplay::moveCursor(int line, int /*column*/) {
+  cursorLine_ = line;
+}
+
+void PipeDisplay::setCursorVisible(bool /*visible*/) {}
+
+void PipeDisplay::setCursorShape(console::CursorShape /*shape*/) {}
+
+void PipeDisplay::bell() {}
+
+void PipeDisplay::flush() {
+  takeFinishedRows();
+  if (!inputPending_()) {
+    takeCursorRow();
+  }
+  writeOut();
+}
+
+void PipeDisplay::finish() {
+  takeFinishedRows();
+  takeCursorRow();
+  writeOut();
+}
+
+void PipeDisplay::takeFinishedRows() {
+  for (; markerLine_ < cursorLine_; ++markerLine_) {
+    takeRowFrom(markerLine_, markerColumn_);
+    markerColumn_ = 0;
+  }
+}
+
+void PipeDisplay::takeCursorRow() {
+  if (markerLine_ == cursorLine_) {
+    markerColumn_ = takeText(cursorLine_, markerColumn_);
+  }
+}
+
+void PipeDisplay::takeRowFrom(int line, std::size_t column) {
+  takeText(line, column);
+  out_ += '\n';
+}
+
+std::size_t PipeDisplay::takeText(int line, std::size_t column) {
+  const std::string& text = row(line);
+  for (; column < text.size(); ++column) {
+    out_ += text[column] == kUnwritten ? ' ' : text[column];
+  }
+  return column;
+}
+
+void PipeDisplay::writeOut() {
+  writeAll(outFd_, out_);
+  out_.clear();
+}
+
+std::string& PipeDisplay::row(int line) {
+  return rows_.at(static_cast<std::size_t>(line - 1));
+}
+
+}  // namespace terminal

@@ -1,0 +1,89 @@
+#include "terminal/session.hpp"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "terminal/break_signal.hpp"
+#include "terminal/fd_key_source.hpp"
+#include "terminal/pipe_display.hpp"
+#include "terminal/terminal_display.hpp"
+#include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_size.hpp"
+
+namespace terminal {
+namespace {
+
+constexpr int kWideLine = 80;
+constexpr int kNarrowLine = 40;
+constexpr int kScreenLines = 25;
+constexpr int kScrollHeight = 24;
+
+// Both ends are terminals: raw mode, drawing, signals.
+class InteractiveSession final : public Session {
+ public:
+  InteractiveSession(console::BreakFlag& breakFlag, const termios& saved)
+      : breakSignal_(breakFlag),
+        size_(querySize(STDOUT_FILENO)),
+        // A terminal narrower than 80 columns gets the 40-column screen.
+        lineWidth_(size_.columns < kWideLine ? kNarrowLine : kWideLine),
+        // On a short terminal the scrolling area is the terminal's lines.
+        scrollHeight_(size_.lines < kScreenLines ? size_.lines : kScrollHeight),
+        guard_(STDIN_FILENO, STDOUT_FILENO, saved),
+        display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
+        keys_(STDIN_FILENO, breakSignal_.waitMask(),
+              KeyWake{guard_.wakeFd(), [this] { display_.redraw(querySize(STDOUT_FILENO)); }}) {}
+  InteractiveSession(const InteractiveSession&) = delete;
+  InteractiveSession& operator=(const InteractiveSession&) = delete;
+
+  // The guard, destroyed next, puts the terminal back.
+  ~InteractiveSession() override { display_.flush(); }
+
+  bool interactive() const override { return true; }
+  int lineWidth() const override { return lineWidth_; }
+  int scrollHeight() const override { return scrollHeight_; }
+  console::Display& display() override { return display_; }
+  console::KeySource& keys() override { return keys_; }
+
+ private:
+  BreakSignal breakSignal_;
+  TerminalSize size_;
+  int lineWidth_;
+  int scrollHeight_;
+  TerminalGuard guard_;
+  TerminalDisplay display_;
+  FdKeySource keys_;
+};
+
+// Standard input or output is a pipe or a file: plain text out, bytes in.
+class PipedSession final : public Session {
+ public:
+  explicit PipedSession(console::BreakFlag& breakFlag) : breakSignal_(breakFlag) {}
+  PipedSession(const PipedSession&) = delete;
+  PipedSession& operator=(const PipedSession&) = delete;
+
+  ~PipedSession() override { display_.finish(); }
+
+  bool interactive() const override { return false; }
+  int lineWidth() const override { return kWideLine; }
+  int scrollHeight() const override { return kScrollHeight; }
+  console::Display& display() override { return display_; }
+  console::KeySource& keys() override { return keys_; }
+
+ private:
+  BreakSignal breakSignal_;
+  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask()};
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, [this] { return keys_.hasPendingInput(); }};
+};
+
+}  // namespace
+
+std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
+  termios saved{};
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+      tcgetattr(STDIN_FILENO, &saved) == 0) {
+    return std::make_unique<InteractiveSession>(breakFlag, saved);
+  }
+  return std::make_unique<PipedSession>(breakFlag);
+}
+
+}  // namespace terminal

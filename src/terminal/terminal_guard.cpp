@@ -1,0 +1,205 @@
+#include "terminal/terminal_guard.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string_view>
+
+#include "terminal/control_sequences.hpp"
+#include "terminal/fd_output.hpp"
+#include "terminal/terminal_mode.hpp"
+
+namespace terminal {
+namespace {
+
+// Everything the handlers need of the terminal that is held.
+struct HeldTerminal {
+  std::atomic<bool> active{false};
+  int inFd = -1;
+  int outFd = -1;
+  int wakeWrite = -1;
+  termios saved{};
+  termios raw{};
+  CursorRecord cursor;
+};
+
+HeldTerminal held;
+
+// The bytes of every way out, composed without allocating.
+class RestoreBytes {
+ public:
+  void add(std::string_view part) noexcept {
+    const std::size_t room = bytes_.size() - size_;
+    const std::size_t count = std::min(part.size(), room);
+    std::copy_n(part.data(), count, bytes_.data() + size_);
+    size_ += count;
+  }
+  std::string_view view() const noexcept { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 64> bytes_{};
+  std::size_t size_ = 0;
+};
+
+void putBack() noexcept {
+  RestoreBytes bytes;
+  bytes.add(sequences::kResetScrollRegion);
+  sequences::NumberedSequence position{};
+  const std::size_t size =
+      sequences::cursorPosition(held.cursor.line.load(), held.cursor.column.load(), position);
+  bytes.add(std::string_view(position.data(), size));
+  bytes.add(sequences::kShowCursor);
+  bytes.add(sequences::kNormalCursorShape);
+  writeAll(held.outFd, bytes.view());
+  applyMode(held.inFd, held.saved);
+}
+
+void wake() noexcept {
+  const char byte = 'w';
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t written = write(held.wakeWrite, &byte, 1);
+}
+
+// Raw mode again and the screen drawn again; a process continued in the
+// background leaves the terminal to the shell until it is brought back.
+void resume() noexcept {
+  if (tcgetpgrp(held.inFd) == getpgrp()) {
+    applyMode(held.inFd, held.raw);
+  }
+  wake();
+}
+
+void setDefault(int signal) noexcept {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// Delivers the signal again with its default action, which the handler
+// blocked while it runs.
+void raiseDefault(int signal) noexcept {
+  setDefault(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+void onFatal(int signal) {
+  if (held.active.exchange(false)) {
+    putBack();
+  }
+  raiseDefault(signal);
+}
+
+void onStop(int signal) {
+  const int savedErrno = errno;
+  if (held.active.load()) {
+    putBack();
+  }
+  struct sigaction ours {};
+  sigaction(signal, nullptr, &ours);
+  raiseDefault(signal);
+  // Continued (or never stopped, in an orphaned process group).
+  sigaction(signal, &ours, nullptr);
+  if (held.active.load()) {
+    resume();
+  }
+  errno = savedErrno;
+}
+
+void onContinue(int /*signal*/) {
+  const int savedErrno = errno;
+  if (held.active.load()) {
+    resume();
+  }
+  errno = savedErrno;
+}
+
+void onResize(int /*signal*/) {
+  const int savedErrno = errno;
+  wake();
+  errno = savedErrno;
+}
+
+using Handler = void (*)(int);
+
+Handler handlerFor(int signal) {
+  switch (signal) {
+    case SIGTSTP:
+      return onStop;
+    case SIGCONT:
+      return onContinue;
+    case SIGWINCH:
+      return onResize;
+    default:
+      return onFatal;
+  }
+}
+
+void makeNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
+  std::array<int, 2> wakePipe{-1, -1};
+  if (pipe(wakePipe.data()) == 0) {
+    makeNonBlocking(wakePipe[0]);
+    makeNonBlocking(wakePipe[1]);
+  }
+  wakeRead_ = wakePipe[0];
+  held.inFd = inFd;
+  held.outFd = outFd;
+  held.wakeWrite = wakePipe[1];
+  held.saved = saved;
+  held.raw = rawMode(saved);
+  held.cursor.line.store(1);
+  held.cursor.column.store(1);
+  held.active.store(true);
+
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    sigaction(kHandled[i], nullptr, &previous_[i]);
+    // A signal the program was started with ignored stays ignored.
+    if (previous_[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = handlerFor(kHandled[i]);
+    sigemptyset(&action.sa_mask);
+    // Output interrupted by a resize or a continue goes on by itself.
+    action.sa_flags = SA_RESTART;
+    sigaction(kHandled[i], &action, nullptr);
+    installed_[i] = true;
+  }
+  applyMode(inFd, held.raw);
+}
+
+TerminalGuard::~TerminalGuard() {
+  if (held.active.exchange(false)) {
+    putBack();
+  }
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    if (installed_[i]) {
+      sigaction(kHandled[i], &previous_[i], nullptr);
+    }
+  }
+  if (wakeRead_ >= 0) {
+    close(wakeRead_);
+    close(held.wakeWrite);
+  }
+  held.wakeWrite = -1;
+}
+
+CursorRecord& TerminalGuard::cursorRecord() {
+  return held.cursor;
+}
+
+}  // namespace terminal
