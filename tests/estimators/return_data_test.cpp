@@ -113,14 +113,16 @@ TEST(PriceData, FillsTheWholeTableAndNoMore) {
 }
 
 TEST(PriceData, AZeroPriceFailsWhenTheNextYieldDividesByIt) {
-  ScriptedConsole screen("0,0\n31,0\n32,0\n");
+  const std::string thirdPeriod = "32,0\n";
+  ScriptedConsole screen("0,0\n31,0\n" + thirdPeriod);
   valuation::ProgramState state = withPeriods(3);
   const std::optional<RunFailure> failure =
       failureOf([&] { enterPriceData(state, screen.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 30090);
   EXPECT_EQ(failure->code(), FailureCode::DivisionByZero);
-  EXPECT_EQ(screen.keys.keysLeft(), 3) << "the third period is not asked for";
+  EXPECT_EQ(screen.keys.keysLeft(), static_cast<int>(thirdPeriod.size()))
+      << "the third period is not asked for";
 }
 
 TEST(YieldData, NumbersEachYieldRightAligned) {

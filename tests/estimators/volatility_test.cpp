@@ -61,7 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"MonthlyPrices", "4\nPRICE\n30.60,1.75\n31.00,0\n29.50,0.50\n32.00,0\n12\n", 0.03959,
          0.19897, "  0.040", "  0.199"},
         {"YieldsOfOne", "3\nHPY\n1\n1\n1\n252\n", 0, 0, "  0.000", "  0.000"},
-        // Equal yields other than 1: a shortfall made by rounding is no variance.
         {"EqualYields", "12\nHPY\n" + repeated("1.022\n", 12) + "12\n", 0, 0, "  0.000", "  0.000"},
         {"NoYields", "0\nHPY\n12\n", 0, 0, "  0.000", "  0.000"},
         {"OnePrice", "1\nPRICE\n30,1\n12\n", 0, 0, "  0.000", "  0.000"},
@@ -70,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
         {"FractionalCount", "3.5\nHPY\n1.1\n1.2\n.9\n12\n", 0.21574, 0.46448, "  0.216", "  0.464"},
     }),
     [](const testing::TestParamInfo<EstimateCase>& info) { return info.param.name; });
+
+TEST(EstimateShortfall, ASumOfSquaresShortOfTheMeanByRoundingIsNoVariance) {
+  // Three yields of 1.1: the sum of the squared logarithms and the mean are
+  // rounded step by step, and the sum comes out below 3 mean^2.
+  ScriptedConsole screen("3\nHPY\n1.1\n1.1\n1.1\n12\n");
+  valuation::ProgramState state;
+  estimateSigma(state, screen.console);
+  const numeric::Real shortfall =
+      state.sumSquaredLogYield - (state.meanLogYield * state.meanLogYield * state.periodCount);
+  ASSERT_LT(shortfall.toDouble(), 0.0) << "these yields no longer fall short";
+  EXPECT_EQ(state.variance.toDouble(), 0.0);
+  EXPECT_EQ(state.sigma.toDouble(), 0.0);
+}
 
 TEST(EstimateKinds, OnlyHpyInCapitalsSelectsTheYields) {
   for (const std::string answer : {"hpy", "PRICE", "", "HPY."}) {
