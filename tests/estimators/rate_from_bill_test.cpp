@@ -4,18 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
-#include "estimators/scripted_console.hpp"
 #include "numeric/failure.hpp"
+#include "support/console_rig.hpp"
 #include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
 
+using console::ConsoleRig;
 using numeric::FailureCode;
 using numeric::RunFailure;
 using testing_support::failureOf;
-using testing_support::ScriptedConsole;
+using testing_support::shownLines;
 
 // Columns: the bid discount, the asked discount and the days, then one plus
 // the rate and the line shown under "THE INTEREST RATE IS". The numbers are
@@ -39,11 +41,12 @@ TEST(RateFromBill, PricesTheBillAndShowsTheRate) {
       {"-100\n-100\n-360\n", 0, "-100.00"},
   };
   for (const RateCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     valuation::ProgramState state;
-    computeRateFromBill(state, screen.console);
+    computeRateFromBill(state, rig.console);
     EXPECT_NEAR(state.onePlusRate.toDouble(), c.onePlusRate, 1e-4) << c.entries;
-    const std::vector<std::string> lines = screen.shownLines();
+    const std::vector<std::string> lines = shownLines(rig.display);
     ASSERT_GE(lines.size(), 2U);
     EXPECT_EQ(lines[lines.size() - 2], "THE INTEREST RATE IS") << c.entries;
     EXPECT_EQ(lines.back(), c.shown) << c.entries;
@@ -51,23 +54,24 @@ TEST(RateFromBill, PricesTheBillAndShowsTheRate) {
 }
 
 TEST(RateFromBill, AsksForTheThreeQuotes) {
-  ScriptedConsole screen("14.61\n14.55\n90\n");
+  ConsoleRig rig;
+  rig.keys.then("14.61\n14.55\n90\n");
   valuation::ProgramState state;
-  computeRateFromBill(state, screen.console);
-  EXPECT_EQ(screen.shownLines(), (std::vector<std::string>{
-                                     "THE FOLLOWING INFORMATION SHOULD BE OBTAINED",
-                                     "FROM THE US TBILL WITH THE CLOSEST MATURITY",
-                                     "DATE TO THE OPTION'S EXPIRATION DATE.",
-                                     "",
-                                     "ENTER THE BID DISCOUNT EXAMPLE: 14.61.",
-                                     "? 14.61",
-                                     "ENTER THE ASKED DISCOUNT. EXAMPLE: 14.55.",
-                                     "? 14.55",
-                                     "ENTER THE NUMBER OF DAYS TO MATURITY FOR THE TBILL.",
-                                     "? 90",
-                                     "THE INTEREST RATE IS",
-                                     "  16.25",
-                                 }));
+  computeRateFromBill(state, rig.console);
+  EXPECT_EQ(shownLines(rig.display), (std::vector<std::string>{
+                                         "THE FOLLOWING INFORMATION SHOULD BE OBTAINED",
+                                         "FROM THE US TBILL WITH THE CLOSEST MATURITY",
+                                         "DATE TO THE OPTION'S EXPIRATION DATE.",
+                                         "",
+                                         "ENTER THE BID DISCOUNT EXAMPLE: 14.61.",
+                                         "? 14.61",
+                                         "ENTER THE ASKED DISCOUNT. EXAMPLE: 14.55.",
+                                         "? 14.55",
+                                         "ENTER THE NUMBER OF DAYS TO MATURITY FOR THE TBILL.",
+                                         "? 90",
+                                         "THE INTEREST RATE IS",
+                                         "  16.25",
+                                     }));
   EXPECT_NEAR(state.billPrice.toDouble(), 9635.5, 0.01);
 }
 
@@ -89,14 +93,15 @@ TEST(RateFromBill, FailsWhereTheGrowthIsFormed) {
       {"36000\n36000\n-1\n", FailureCode::Overflow},
   };
   for (const FailureCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     valuation::ProgramState state;
     const std::optional<RunFailure> failure =
-        failureOf([&] { computeRateFromBill(state, screen.console); });
+        failureOf([&] { computeRateFromBill(state, rig.console); });
     ASSERT_TRUE(failure.has_value()) << c.entries;
     EXPECT_EQ(failure->statement(), 10170) << c.entries;
     EXPECT_EQ(failure->code(), c.code) << c.entries;
-    EXPECT_NE(screen.shownLines().back(), "THE INTEREST RATE IS") << c.entries;
+    EXPECT_NE(shownLines(rig.display).back(), "THE INTEREST RATE IS") << c.entries;
   }
 }
 

@@ -4,19 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
-#include "estimators/scripted_console.hpp"
 #include "numeric/failure.hpp"
+#include "support/console_rig.hpp"
 #include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
 
+using console::ConsoleRig;
 using numeric::FailureCode;
 using numeric::Real;
 using numeric::RunFailure;
 using testing_support::failureOf;
-using testing_support::ScriptedConsole;
+using testing_support::shownLines;
 
 Real real(double value) {
   return Real(static_cast<float>(value));
@@ -43,23 +45,24 @@ std::string entriesOf(const std::string& entry, int times) {
 }
 
 TEST(PriceData, ShowsEachPeriodsYield) {
-  ScriptedConsole screen("30.60,1.75\n31.00,0\n29.50,0.50\n");
+  ConsoleRig rig;
+  rig.keys.then("30.60,1.75\n31.00,0\n29.50,0.50\n");
   valuation::ProgramState state = withPeriods(3);
-  enterPriceData(state, screen.console);
-  EXPECT_EQ(screen.shownLines(), (std::vector<std::string>{
-                                     "ENTER PRICE THEN DIVIDEND.",
-                                     "EXAMPLE: 30.60,1.75",
-                                     "PERIOD 1",
-                                     "? 30.60,1.75",
-                                     "PERIOD 2 ",
-                                     "? 31.00,0",
-                                     "THE HOLDING PERIOD YIELD IS",
-                                     " 1.013",
-                                     "PERIOD 3 ",
-                                     "? 29.50,0.50",
-                                     "THE HOLDING PERIOD YIELD IS",
-                                     " 0.968",
-                                 }));
+  enterPriceData(state, rig.console);
+  EXPECT_EQ(shownLines(rig.display), (std::vector<std::string>{
+                                         "ENTER PRICE THEN DIVIDEND.",
+                                         "EXAMPLE: 30.60,1.75",
+                                         "PERIOD 1",
+                                         "? 30.60,1.75",
+                                         "PERIOD 2 ",
+                                         "? 31.00,0",
+                                         "THE HOLDING PERIOD YIELD IS",
+                                         " 1.013",
+                                         "PERIOD 3 ",
+                                         "? 29.50,0.50",
+                                         "THE HOLDING PERIOD YIELD IS",
+                                         " 0.968",
+                                     }));
   EXPECT_EQ(state.periodCount.toDouble(), 2.0);
 }
 
@@ -83,30 +86,32 @@ TEST(PriceData, DerivesTheYieldsFromConsecutivePrices) {
       {0, "30.60,1.75\n", {}, -1},
   };
   for (const PriceCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     valuation::ProgramState state = withPeriods(c.periodCount);
-    enterPriceData(state, screen.console);
+    enterPriceData(state, rig.console);
     const std::vector<double> taken = yields(state, static_cast<int>(c.yields.size()));
     for (std::size_t i = 0; i < c.yields.size(); ++i) {
       EXPECT_NEAR(taken[i], c.yields[i], 1e-5) << "yield " << i + 1 << " of " << c.entries;
     }
     EXPECT_EQ(state.periodCount.toDouble(), c.periodCountAfter) << c.entries;
-    EXPECT_EQ(screen.keys.keysLeft(), 0) << c.entries;
+    EXPECT_EQ(rig.keys.keysLeft(), 0) << c.entries;
   }
 }
 
 TEST(PriceData, FillsTheWholeTableAndNoMore) {
   {
-    ScriptedConsole screen(entriesOf("30,0\n", 226));
+    ConsoleRig rig;
+    rig.keys.then(entriesOf("30,0\n", 226));
     valuation::ProgramState state = withPeriods(226);
-    enterPriceData(state, screen.console);
+    enterPriceData(state, rig.console);
     EXPECT_EQ(state.periodCount.toDouble(), 225.0);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.0);
   }
-  ScriptedConsole screen(entriesOf("30,0\n", 227));
+  ConsoleRig rig;
+  rig.keys.then(entriesOf("30,0\n", 227));
   valuation::ProgramState state = withPeriods(227);
-  const std::optional<RunFailure> failure =
-      failureOf([&] { enterPriceData(state, screen.console); });
+  const std::optional<RunFailure> failure = failureOf([&] { enterPriceData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 30090);
   EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
@@ -114,22 +119,23 @@ TEST(PriceData, FillsTheWholeTableAndNoMore) {
 
 TEST(PriceData, AZeroPriceFailsWhenTheNextYieldDividesByIt) {
   const std::string thirdPeriod = "32,0\n";
-  ScriptedConsole screen("0,0\n31,0\n" + thirdPeriod);
+  ConsoleRig rig;
+  rig.keys.then("0,0\n31,0\n" + thirdPeriod);
   valuation::ProgramState state = withPeriods(3);
-  const std::optional<RunFailure> failure =
-      failureOf([&] { enterPriceData(state, screen.console); });
+  const std::optional<RunFailure> failure = failureOf([&] { enterPriceData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 30090);
   EXPECT_EQ(failure->code(), FailureCode::DivisionByZero);
-  EXPECT_EQ(screen.keys.keysLeft(), static_cast<int>(thirdPeriod.size()))
+  EXPECT_EQ(rig.keys.keysLeft(), static_cast<int>(thirdPeriod.size()))
       << "the third period is not asked for";
 }
 
 TEST(YieldData, NumbersEachYieldRightAligned) {
-  ScriptedConsole screen("1.1\n1.2\n.9\n");
+  ConsoleRig rig;
+  rig.keys.then("1.1\n1.2\n.9\n");
   valuation::ProgramState state = withPeriods(3);
-  enterYieldData(state, screen.console);
-  EXPECT_EQ(screen.shownLines(),
+  enterYieldData(state, rig.console);
+  EXPECT_EQ(shownLines(rig.display),
             (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432", "  1",
                                       "? 1.1", "  2", "? 1.2", "  3", "? .9"}));
   EXPECT_EQ(yields(state, 3), (std::vector<double>{real(1.1).toDouble(), real(1.2).toDouble(),
@@ -138,24 +144,25 @@ TEST(YieldData, NumbersEachYieldRightAligned) {
 }
 
 TEST(YieldData, NoPeriodsAskForNoYield) {
-  ScriptedConsole screen("");
+  ConsoleRig rig;
   valuation::ProgramState state = withPeriods(0);
-  enterYieldData(state, screen.console);
-  EXPECT_EQ(screen.shownLines(),
+  enterYieldData(state, rig.console);
+  EXPECT_EQ(shownLines(rig.display),
             (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432"}));
 }
 
 TEST(YieldData, FillsTheWholeTableAndNoMore) {
   {
-    ScriptedConsole screen(entriesOf("1.5\n", 225));
+    ConsoleRig rig;
+    rig.keys.then(entriesOf("1.5\n", 225));
     valuation::ProgramState state = withPeriods(225);
-    enterYieldData(state, screen.console);
+    enterYieldData(state, rig.console);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.5);
   }
-  ScriptedConsole screen(entriesOf("1.5\n", 226));
+  ConsoleRig rig;
+  rig.keys.then(entriesOf("1.5\n", 226));
   valuation::ProgramState state = withPeriods(226);
-  const std::optional<RunFailure> failure =
-      failureOf([&] { enterYieldData(state, screen.console); });
+  const std::optional<RunFailure> failure = failureOf([&] { enterYieldData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 40070);
   EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);

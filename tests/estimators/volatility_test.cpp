@@ -4,19 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
-#include "estimators/scripted_console.hpp"
 #include "numeric/failure.hpp"
+#include "support/console_rig.hpp"
 #include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
 
+using console::ConsoleRig;
 using numeric::FailureCode;
 using numeric::RunFailure;
 using numeric::StatementNumber;
 using testing_support::failureOf;
-using testing_support::ScriptedConsole;
+using testing_support::shownLines;
 
 std::string repeated(const std::string& entry, int times) {
   std::string entries;
@@ -42,12 +44,13 @@ class Estimates : public testing::TestWithParam<EstimateCase> {};
 
 TEST_P(Estimates, AnnualiseTheVarianceOfTheLogYields) {
   const EstimateCase& c = GetParam();
-  ScriptedConsole screen(c.entries);
+  ConsoleRig rig;
+  rig.keys.then(c.entries);
   valuation::ProgramState state;
-  estimateSigma(state, screen.console);
+  estimateSigma(state, rig.console);
   EXPECT_NEAR(state.variance.toDouble(), c.variance, 1e-5);
   EXPECT_NEAR(state.sigma.toDouble(), c.sigma, 1e-5);
-  const std::vector<std::string> lines = screen.shownLines();
+  const std::vector<std::string> lines = shownLines(rig.display);
   ASSERT_GE(lines.size(), 4U);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
             (std::vector<std::string>{"THE VARIANCE IS", c.shownVariance,
@@ -73,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EstimateShortfall, ASumOfSquaresShortOfTheMeanByRoundingIsNoVariance) {
   // Three yields of 1.1: the sum of the squared logarithms and the mean are
   // rounded step by step, and the sum comes out below 3 mean^2.
-  ScriptedConsole screen("3\nHPY\n1.1\n1.1\n1.1\n12\n");
+  ConsoleRig rig;
+  rig.keys.then("3\nHPY\n1.1\n1.1\n1.1\n12\n");
   valuation::ProgramState state;
-  estimateSigma(state, screen.console);
+  estimateSigma(state, rig.console);
   const numeric::Real shortfall =
       state.sumSquaredLogYield - (state.meanLogYield * state.meanLogYield * state.periodCount);
   ASSERT_LT(shortfall.toDouble(), 0.0) << "these yields no longer fall short";
@@ -85,9 +89,10 @@ TEST(EstimateShortfall, ASumOfSquaresShortOfTheMeanByRoundingIsNoVariance) {
 
 TEST(EstimateKinds, OnlyHpyInCapitalsSelectsTheYields) {
   for (const std::string answer : {"hpy", "PRICE", "", "HPY."}) {
-    ScriptedConsole screen("3\n" + answer + "\n30,0\n31,0\n32,0\n12\n");
+    ConsoleRig rig;
+    rig.keys.then("3\n" + answer + "\n30,0\n31,0\n32,0\n12\n");
     valuation::ProgramState state;
-    estimateSigma(state, screen.console);
+    estimateSigma(state, rig.console);
     EXPECT_EQ(state.periodCount.toDouble(), 2.0) << "answer \"" << answer << "\"";
   }
 }
@@ -109,14 +114,14 @@ TEST(EstimateFailures, NameTheFailingStatement) {
       {"3\nHPY\n1.1\n1.2\n.9\n-12\n", 20250, FailureCode::IllegalFunctionCall},
   };
   for (const FailureCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     valuation::ProgramState state;
-    const std::optional<RunFailure> failure =
-        failureOf([&] { estimateSigma(state, screen.console); });
+    const std::optional<RunFailure> failure = failureOf([&] { estimateSigma(state, rig.console); });
     ASSERT_TRUE(failure.has_value()) << c.entries;
     EXPECT_EQ(failure->statement(), c.statement) << c.entries;
     EXPECT_EQ(failure->code(), c.code) << c.entries;
-    EXPECT_EQ(screen.keys.keysLeft(), 0) << "every entry is taken first: " << c.entries;
+    EXPECT_EQ(rig.keys.keysLeft(), 0) << "every entry is taken first: " << c.entries;
   }
 }
 

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "estimators/scripted_console.hpp"
+#include "estimators/dialogue_checks.hpp"
 #include "numeric/failure.hpp"
+#include "support/console_rig.hpp"
 #include "valuation/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
+using console::ConsoleRig;
 using estimators::testing_support::failureOf;
-using estimators::testing_support::ScriptedConsole;
+using estimators::testing_support::shownLines;
 using numeric::FailureCode;
 using numeric::RunFailure;
 
@@ -73,9 +75,10 @@ TEST(DividendSchedule, CountsEveryPaymentFromItsOwnStep) {
       {"1\n220\n", 150, 365, onePaymentFrom(90, 150)},
   };
   for (const WalkCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     ProgramState state = termsOf(c.iterations, c.daysToMaturity);
-    buildDividendSchedule(state, screen.console);
+    buildDividendSchedule(state, rig.console);
     EXPECT_EQ(paidBySteps(state, static_cast<int>(c.iterations)), c.paid)
         << "entries \"" << c.entries << "\" with N = " << c.iterations
         << ", T = " << c.daysToMaturity;
@@ -85,31 +88,33 @@ TEST(DividendSchedule, CountsEveryPaymentFromItsOwnStep) {
 TEST(DividendSchedule, AFractionalTreeCountsAllPaymentsAtItsRoundedLastStep) {
   // N = 2.5: the walk covers steps 1 and 2, and the element at 2.5 rounded,
   // which the engine reads at expiration, holds every payment.
-  ScriptedConsole screen("2\n150\n300\n");
+  ConsoleRig rig;
+  rig.keys.then("2\n150\n300\n");
   ProgramState state = termsOf(2.5, 365);
   state.dividendsPaid.at(real(3)) = real(7);
-  buildDividendSchedule(state, screen.console);
+  buildDividendSchedule(state, rig.console);
   EXPECT_EQ(paidBySteps(state, 3), (std::vector<double>{1, 2, 2}));
   EXPECT_EQ(state.dividendStep.at(real(3)).toDouble(), 2.5) << "the end marker";
 }
 
 TEST(DividendSchedule, AsksForEachDateByItsNumber) {
-  ScriptedConsole screen("2\n30\n60\n");
+  ConsoleRig rig;
+  rig.keys.then("2\n30\n60\n");
   ProgramState state = termsOf(10, 100);
-  buildDividendSchedule(state, screen.console);
-  EXPECT_EQ(screen.shownLines(), (std::vector<std::string>{
-                                     "ENTER THE NUMBER OF DIVIDEND PAYMENTS",
-                                     "REMAINING OVER THE LIFE OF THE OPTION",
-                                     "? 2",
-                                     "ENTER THE DATES ON WHICH DIVIDEND PAYMENTS ",
-                                     "WILL BE MADE .",
-                                     "ENTER THE PAYMENT DATE FOR DIVIDEND",
-                                     "  1",
-                                     "? 30",
-                                     "ENTER THE PAYMENT DATE FOR DIVIDEND",
-                                     "  2",
-                                     "? 60",
-                                 }));
+  buildDividendSchedule(state, rig.console);
+  EXPECT_EQ(shownLines(rig.display), (std::vector<std::string>{
+                                         "ENTER THE NUMBER OF DIVIDEND PAYMENTS",
+                                         "REMAINING OVER THE LIFE OF THE OPTION",
+                                         "? 2",
+                                         "ENTER THE DATES ON WHICH DIVIDEND PAYMENTS ",
+                                         "WILL BE MADE .",
+                                         "ENTER THE PAYMENT DATE FOR DIVIDEND",
+                                         "  1",
+                                         "? 30",
+                                         "ENTER THE PAYMENT DATE FOR DIVIDEND",
+                                         "  2",
+                                         "? 60",
+                                     }));
 }
 
 // Columns: the entries, the tree's steps and days, the failing statement and
@@ -132,10 +137,11 @@ TEST(DividendSchedule, FailsInTheStatementThatFails) {
       {"0\n", 300, 100, 50150, FailureCode::SubscriptOutOfRange},
   };
   for (const FailureCase& c : cases) {
-    ScriptedConsole screen(c.entries);
+    ConsoleRig rig;
+    rig.keys.then(c.entries);
     ProgramState state = termsOf(c.iterations, c.daysToMaturity);
     const std::optional<RunFailure> failure =
-        failureOf([&] { buildDividendSchedule(state, screen.console); });
+        failureOf([&] { buildDividendSchedule(state, rig.console); });
     ASSERT_TRUE(failure.has_value()) << "entries \"" << c.entries << "\"";
     EXPECT_EQ(failure->statement(), c.statement) << "entries \"" << c.entries << "\"";
     EXPECT_EQ(failure->code(), c.code) << "entries \"" << c.entries << "\"";
