@@ -145,11 +145,13 @@ void TerminalDisplay::appendShape() {
 void TerminalDisplay::drawRows() {
   for (int line = 1; line <= kScreenLines; ++line) {
     const std::string& row = rows_[static_cast<std::size_t>(line - 1)];
-    for (int column = 1; column <= static_cast<int>(row.size()); ++column) {
-      const char character = row[static_cast<std::size_t>(column - 1)];
-      if (character != kBlank) {
-        draw(line, column, character);
-      }
+    const std::size_t first = row.find_first_not_of(kBlank);
+    if (first == std::string::npos) {
+      continue;
+    }
+    const std::size_t last = row.find_last_not_of(kBlank);
+    for (std::size_t index = first; index <= last; ++index) {
+      draw(line, static_cast<int>(index) + 1, row[index]);
     }
   }
 }

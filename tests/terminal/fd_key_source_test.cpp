@@ -1,0 +1,174 @@
+#include "terminal/fd_key_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal/break_signal.hpp"
+#include "terminal/key_printer.hpp"
+#include "terminal/test_pipe.hpp"
+
+namespace terminal {
+namespace {
+
+using console::Key;
+using console::KeyKind;
+using std::chrono::milliseconds;
+
+Key character(char c) {
+  return Key{KeyKind::Character, c};
+}
+
+// The key source reads the pipe's read end; the test types into its write end.
+class FdKeySourceTest : public testing::Test {
+ protected:
+  std::vector<Key> keys(std::size_t count) {
+    std::vector<Key> result;
+    while (result.size() < count) {
+      result.push_back(source_.nextKey());
+    }
+    return result;
+  }
+  // Bytes that arrive after a pause, while the key source is waiting.
+  void sendLater(milliseconds pause, std::string bytes) {
+    writer_ = std::thread([this, pause, bytes] {
+      std::this_thread::sleep_for(pause);
+      input_.send(bytes);
+    });
+  }
+  void TearDown() override {
+    if (writer_.joinable()) {
+      writer_.join();
+    }
+  }
+
+  TestPipe input_;
+  FdKeySource source_{input_.readEnd(), std::nullopt};
+  std::thread writer_;
+};
+
+TEST_F(FdKeySourceTest, KeepsTypeaheadForTheNextEntries) {
+  input_.send("12\r\n34\n\x1b[D");
+  EXPECT_EQ(keys(7),
+            (std::vector<Key>{character('1'), character('2'), Key{KeyKind::Enter}, character('3'),
+                              character('4'), Key{KeyKind::Enter}, Key{KeyKind::Left}}));
+}
+
+TEST_F(FdKeySourceTest, AnEscapeFollowedByNothingIsTheEscKey) {
+  input_.send("\x1b");
+  sendLater(milliseconds(300), "[D");
+  EXPECT_EQ(keys(3), (std::vector<Key>{Key{KeyKind::Escape}, character('['), character('D')}));
+}
+
+TEST_F(FdKeySourceTest, ASequenceMayArriveInPieces) {
+  input_.send("\x1b[");
+  sendLater(milliseconds(200), "3~");
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Delete});
+}
+
+TEST_F(FdKeySourceTest, ASequenceCutShortIsDroppedAfterItsTimeOut) {
+  input_.send("\x1b[1;5");
+  sendLater(milliseconds(800), "x");
+  EXPECT_EQ(source_.nextKey(), character('x'));
+}
+
+TEST_F(FdKeySourceTest, TheEndOfInputStaysTheEnd) {
+  input_.send("7");
+  input_.closeWriteEnd();
+  EXPECT_EQ(keys(3),
+            (std::vector<Key>{character('7'), Key{KeyKind::EndOfInput}, Key{KeyKind::EndOfInput}}));
+}
+
+TEST_F(FdKeySourceTest, AnEscapeAtTheEndOfInputIsStillTheEscKey) {
+  input_.send("\x1b");
+  input_.closeWriteEnd();
+  EXPECT_EQ(keys(2), (std::vector<Key>{Key{KeyKind::Escape}, Key{KeyKind::EndOfInput}}));
+}
+
+TEST_F(FdKeySourceTest, TellsWhetherInputIsWaiting) {
+  EXPECT_FALSE(source_.hasPendingInput());
+  input_.send("1\n");
+  EXPECT_TRUE(source_.hasPendingInput());
+  EXPECT_EQ(source_.nextKey(), character('1'));
+  EXPECT_TRUE(source_.hasPendingInput());  // the Enter is queued
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Enter});
+  EXPECT_FALSE(source_.hasPendingInput());
+}
+
+TEST(FdKeySourceWake, RunsTheWakeHandlerAndGoesOnWaitingForAKey) {
+  TestPipe input;
+  TestPipe wake;
+  int wakes = 0;
+  FdKeySource source(input.readEnd(), std::nullopt, KeyWake{wake.readEnd(), [&] { ++wakes; }});
+  fcntl(wake.readEnd(), F_SETFL, O_NONBLOCK);
+  wake.send("ww");
+  std::thread later([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    input.send("x");
+  });
+  EXPECT_EQ(source.nextKey(), character('x'));
+  later.join();
+  EXPECT_EQ(wakes, 1);
+}
+
+// SIGINT is sent to this test process itself.
+class BreakSignalTest : public testing::Test {
+ protected:
+  console::BreakFlag flag_;
+  TestPipe input_;
+};
+
+TEST_F(BreakSignalTest, ABreakBeforeTheWaitEndsTheWait) {
+  BreakSignal breakSignal(flag_);
+  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  std::raise(SIGINT);
+  // Held back until a key is awaited, so it cannot interrupt anything else.
+  EXPECT_FALSE(flag_.takeIfRaised());
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Interrupted});
+  EXPECT_TRUE(flag_.takeIfRaised());
+}
+
+TEST_F(BreakSignalTest, ABreakComesBeforeTypeahead) {
+  BreakSignal breakSignal(flag_);
+  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  input_.send("ab");
+  EXPECT_EQ(source.nextKey(), character('a'));
+  std::raise(SIGINT);
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Interrupted});
+  EXPECT_TRUE(flag_.takeIfRaised());
+  EXPECT_EQ(source.nextKey(), character('b'));
+}
+
+TEST_F(BreakSignalTest, ABreakDuringTheWaitEndsIt) {
+  BreakSignal breakSignal(flag_);
+  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  const pthread_t waiting = pthread_self();
+  std::thread later([waiting] {
+    std::this_thread::sleep_for(milliseconds(100));
+    pthread_kill(waiting, SIGINT);
+  });
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Interrupted});
+  later.join();
+  EXPECT_TRUE(flag_.takeIfRaised());
+}
+
+TEST_F(BreakSignalTest, PutsSigintBackAsItWas) {
+  {
+    BreakSignal breakSignal(flag_);
+    std::raise(SIGINT);  // still pending when the break signal ends
+  }
+  EXPECT_TRUE(flag_.takeIfRaised());
+  struct sigaction action {};
+  sigaction(SIGINT, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGINT), 0);
+}
+
+}  // namespace
+}  // namespace terminal

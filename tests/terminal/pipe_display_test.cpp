@@ -1,0 +1,153 @@
+#include "terminal/pipe_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "terminal/test_pipe.hpp"
+
+namespace terminal {
+namespace {
+
+constexpr int kScrollHeight = 24;
+
+// Reports to the display as the console does: characters at the cursor,
+// line ends, scrolling at the last line of the scrolling area.
+class PipeDisplayTest : public testing::Test {
+ protected:
+  PipeDisplayTest() { display_.clear(); }
+
+  void type(std::string_view text) {
+    for (const char c : text) {
+      display_.putChar(line_, column_, c);
+      display_.moveCursor(line_, ++column_);
+    }
+  }
+  void endLine() {
+    if (line_ == kScrollHeight) {
+      display_.scrollUp();
+    } else {
+      ++line_;
+    }
+    column_ = 1;
+    display_.moveCursor(line_, column_);
+  }
+  void backspace() {
+    --column_;
+    display_.eraseChar(line_, column_);
+    display_.moveCursor(line_, column_);
+  }
+
+  TestPipe out_;
+  bool inputPending_ = false;
+  PipeDisplay display_{out_.writeEnd(), kScrollHeight, [this] { return inputPending_; }};
+  int line_ = 1;
+  int column_ = 1;
+};
+
+TEST_F(PipeDisplayTest, FlushShowsThePromptBeforeTheAnswerIsTyped) {
+  type("A");
+  endLine();
+  endLine();
+  type("? ");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "A\n\n? ");
+  type("150");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "150");
+  endLine();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "\n");
+}
+
+TEST_F(PipeDisplayTest, WritesNothingTwice) {
+  type("? ");
+  display_.flush();
+  display_.flush();
+  type("1");
+  display_.flush();
+  endLine();
+  display_.flush();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "? 1\n");
+}
+
+TEST_F(PipeDisplayTest, InputAlreadyThereHoldsTheCursorRowBack) {
+  inputPending_ = true;
+  type("? ");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "");
+  type("12");
+  backspace();
+  type("5");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "");
+  endLine();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "? 15\n");
+}
+
+TEST_F(PipeDisplayTest, ErasedPositionsAreNotWritten) {
+  type("? 123");
+  backspace();
+  backspace();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "? 1");
+}
+
+TEST_F(PipeDisplayTest, InputEndingAtAPromptEndsWithThePromptAndAnEmptyLine) {
+  type("? ");
+  display_.flush();
+  endLine();
+  endLine();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "? \n\n");
+}
+
+TEST_F(PipeDisplayTest, RowsScrolledAwayUnwrittenAreWrittenFirst) {
+  // 30 numbered lines without a flush: lines 1..7 leave the screen on the way.
+  std::string expected;
+  for (int n = 1; n <= 30; ++n) {
+    type("LINE " + std::to_string(n));
+    endLine();
+    expected += "LINE " + std::to_string(n) + "\n";
+  }
+  type("? ");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), expected + "? ");
+}
+
+TEST_F(PipeDisplayTest, RowsWrittenBeforeScrollingAreNotWrittenAgain) {
+  std::string expected;
+  for (int n = 1; n <= 30; ++n) {
+    type("? " + std::to_string(n));
+    display_.flush();
+    endLine();
+    expected += "? " + std::to_string(n) + "\n";
+  }
+  display_.flush();
+  EXPECT_EQ(out_.drain(), expected);
+}
+
+TEST_F(PipeDisplayTest, ScrollingKeepsAPartlyWrittenRowWhole) {
+  for (int n = 1; n < kScrollHeight; ++n) {
+    endLine();
+  }
+  type("? ");
+  display_.flush();
+  type("7");
+  endLine();  // scrolls: the entry's row moves up, half of it written
+  display_.flush();
+  EXPECT_EQ(out_.drain(), std::string(kScrollHeight - 1, '\n') + "? 7\n");
+}
+
+TEST_F(PipeDisplayTest, FinishWritesTheCursorRowWhateverInputIsLeft) {
+  inputPending_ = true;
+  type("? 9");
+  display_.finish();
+  EXPECT_EQ(out_.drain(), "? 9");
+}
+
+}  // namespace
+}  // namespace terminal
