@@ -1,0 +1,40 @@
+#include "numeric/failure.hpp"
+
+#include <gtest/gtest.h>
+
+namespace numeric {
+namespace {
+
+TEST(RunFailure, CarriesItsMessage) {
+  // Columns: code, message as the failure report writes it.
+  struct Case {
+    FailureCode code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {FailureCode::IllegalFunctionCall, "Illegal function call"},
+      {FailureCode::Overflow, "Overflow"},
+      {FailureCode::SubscriptOutOfRange, "Subscript out of range"},
+      {FailureCode::DivisionByZero, "Division by zero"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunFailure(c.code, 10).message(), c.message) << static_cast<int>(c.code);
+  }
+}
+
+TEST(RunFailure, NamesTheStatementRunningWhenRaised) {
+  statement(50110);
+  EXPECT_EQ(currentStatement(), 50110);
+  statement(60080);
+  try {
+    raiseFailure(FailureCode::Overflow);
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::Overflow);
+    EXPECT_EQ(failure.statement(), 60080);
+    return;
+  }
+  FAIL() << "raiseFailure returned";
+}
+
+}  // namespace
+}  // namespace numeric
