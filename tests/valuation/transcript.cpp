@@ -103,7 +103,8 @@ std::vector<Transcript> readTranscripts(const std::filesystem::path& folder) {
   return transcripts;
 }
 
-ProgramRun runProgram(const std::filesystem::path& program, const std::string& input) {
+ProgramRun runProgram(const std::filesystem::path& program, const std::string& input,
+                      const std::vector<std::string>& arguments) {
   const TemporaryFile in(input);
   const TemporaryFile out("");
   const TemporaryFile errors("");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct Transcript {
   int status = 0;
 };
 
+// A failing case shows its file's name, not the bytes of the record.
+inline void PrintTo(const Transcript& transcript, std::ostream* stream) {
+  *stream << transcript.name;
+}
+
 // Reads a transcript file; throws std::runtime_error when it is malformed.
 Transcript readTranscript(const std::filesystem::path& file);
 
@@ -36,9 +42,10 @@ struct ProgramRun {
   int status = 0;
 };
 
-// Runs the program with the given standard input (a file, so that the
-// program sees no terminal) and collects its standard output, its standard
-// error and its exit status.
-ProgramRun runProgram(const std::filesystem::path& program, const std::string& input);
+// Runs the program with the given arguments and standard input (a file, so
+// that the program sees no terminal) and collects its standard output, its
+// standard error and its exit status.
+ProgramRun runProgram(const std::filesystem::path& program, const std::string& input,
+                      const std::vector<std::string>& arguments = {});
 
 }  // namespace valuation::testing_support
