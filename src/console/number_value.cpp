@@ -21,11 +21,14 @@ class NumberScanner {
  public:
   NumberScanner(std::string_view entry, std::size_t start) : entry_(entry), position_(start) {}
 
-  // The next character that counts, or '\0' at the end of the entry.
-  char peek() {
+  void skipBlanks() {
     while (position_ < entry_.size() && (entry_[position_] == ' ' || entry_[position_] == '\t')) {
       ++position_;
     }
+  }
+  // The next character that counts, or '\0' at the end of the entry.
+  char peek() {
+    skipBlanks();
     return position_ < entry_.size() ? entry_[position_] : '\0';
   }
   void take() { ++position_; }
@@ -100,6 +103,7 @@ bool readRadix(NumberScanner& scanner, DecimalNumber& number) {
     scanner.take();
     pattern = pattern * radix + static_cast<unsigned>(digit);
     if (pattern >= kPatternLimit) {
+      // The rest of the digits are still read, to find the number's end.
       fits = false;
       pattern = 0;
     }
@@ -138,7 +142,7 @@ NumberValue readNumberValue(std::string_view entry, std::size_t start) {
   readExponentOrSuffix(scanner, number);
   NumberValue result;
   if (fits) result.value = toNearestReal(number);
-  scanner.peek();
+  scanner.skipBlanks();
   result.end = scanner.position();
   return result;
 }

@@ -11,17 +11,12 @@
 
 #include "console/number_format.hpp"
 #include "numeric/real.hpp"
+#include "numeric/real_printer.hpp"
 
 namespace console {
 namespace {
 
 using numeric::Real;
-
-std::vector<double> doubles(const std::vector<Real>& values) {
-  std::vector<double> result;
-  for (const Real value : values) result.push_back(value.toDouble());
-  return result;
-}
 
 // The Real nearest to a decimal text, by the C library's correctly rounded
 // conversion; valid for texts inside float's normal range.
@@ -40,7 +35,7 @@ void expectNumbers(const NumbersCase& c) {
   const NumbersEntry result = parseNumbers(c.entry, c.count);
   EXPECT_EQ(result.verdict, c.verdict) << '"' << c.entry << "\" count " << c.count;
   if (c.verdict == EntryVerdict::Accepted) {
-    EXPECT_EQ(doubles(result.values), doubles(c.values)) << '"' << c.entry << '"';
+    EXPECT_EQ(result.values, c.values) << '"' << c.entry << '"';
   } else {
     EXPECT_TRUE(result.values.empty()) << '"' << c.entry << '"';
   }
@@ -122,6 +117,8 @@ TEST(ParseNumbers, RangeLimits) {
   // values are the float literals nearest to the texts, or 2^-128 itself.
   const NumbersCase cases[] = {
       {"1.7E38", 1, kAccepted, {Real(1.7e38F)}},
+      {"1.701411E38", 1, kAccepted, {Real(1.701411e38F)}},
+      {"1.701412E38", 1, kOverflow, {}},  // the largest Real's free format
       {"0.1E39", 1, kAccepted, {Real(1e38F)}},
       {"1E39", 1, kOverflow, {}},
       {"3.4E38", 1, kOverflow, {}},
@@ -170,7 +167,7 @@ TEST(ParseNumbers, ShortEntriesGiveTheNearestReal) {
     const std::string entry = digits + "E" + std::to_string(decimalExponent + point);
     const NumbersEntry result = parseNumbers(entry, 1);
     ASSERT_EQ(result.verdict, kAccepted) << entry;
-    ASSERT_EQ(result.values[0].toDouble(), nearestFloat(entry).toDouble()) << entry;
+    ASSERT_EQ(result.values[0], nearestFloat(entry)) << entry;
   }
 }
 
@@ -179,7 +176,7 @@ TEST(ParseNumbers, PowersOfTenAreTheNearestReals) {
     const std::string entry = "1E" + std::to_string(n);
     const NumbersEntry result = parseNumbers(entry, 1);
     ASSERT_EQ(result.verdict, kAccepted) << entry;
-    EXPECT_EQ(result.values[0].toDouble(), nearestFloat(entry).toDouble()) << entry;
+    EXPECT_EQ(result.values[0], nearestFloat(entry)) << entry;
   }
 }
 
@@ -220,8 +217,10 @@ TEST(ParseNumbers, LongEntries) {
 // digits cannot tell every pair of neighbouring Reals apart, and the typed
 // number's nearest Real can lie on the other side of a digit string ending in
 // 5, as 9861.7705078125 shows as 9861.771, whose nearest Real 9861.771484375
-// shows as 9861.772.)
+// shows as 9861.772.) The largest Reals are shown as 1.701412E+38, which lies
+// above the largest Real and is an overflow when typed.
 TEST(ParseNumbers, FreeFormatReadsBack) {
+  constexpr double kShownAboveLargest = 1.7014115e38;
   std::mt19937_64 random(31);
   std::uniform_int_distribution<std::uint32_t> significands(1U << 23, (1U << 24) - 1);
   std::uniform_int_distribution<int> exponents(-127, 127);
@@ -230,6 +229,10 @@ TEST(ParseNumbers, FreeFormatReadsBack) {
     const Real value = *Real::nearest(trial % 2 == 1 ? -magnitude : magnitude);
     const std::string text = freeFormat(value);
     const NumbersEntry result = parseNumbers(text, 1);
+    if (magnitude >= kShownAboveLargest) {
+      ASSERT_EQ(result.verdict, kOverflow) << text;
+      continue;
+    }
     ASSERT_EQ(result.verdict, kAccepted) << text;
     const double difference = result.values[0].toDouble() - value.toDouble();
     ASSERT_LT(std::fabs(difference), 1e-6 * magnitude) << text;

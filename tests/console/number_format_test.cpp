@@ -11,6 +11,7 @@
 
 #include "console/wide_integer.hpp"
 #include "numeric/real.hpp"
+#include "numeric/real_printer.hpp"
 
 namespace console {
 namespace {
@@ -25,12 +26,6 @@ Real exactReal(double value) {
 Real realFromParts(bool negative, std::uint32_t significand, int exponent) {
   const double magnitude = std::ldexp(significand, exponent - 24);
   return exactReal(negative ? -magnitude : magnitude);
-}
-
-std::string hex(Real value) {
-  std::array<char, 40> text{};
-  std::snprintf(text.data(), text.size(), "%a", value.toDouble());
-  return text.data();
 }
 
 TEST(DigitString, KnownValues) {
@@ -57,8 +52,8 @@ TEST(DigitString, KnownValues) {
   };
   for (const Case& c : cases) {
     const DigitString result = digitString(c.value);
-    EXPECT_EQ(result.digits, c.digits) << hex(c.value);
-    EXPECT_EQ(result.exponent, c.exponent) << hex(c.value);
+    EXPECT_EQ(result.digits, c.digits) << testing::PrintToString(c.value);
+    EXPECT_EQ(result.exponent, c.exponent) << testing::PrintToString(c.value);
   }
 }
 
@@ -83,7 +78,8 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
   for (int trial = 0; trial < 20000; ++trial) {
     const Real value = realFromParts(trial % 2 == 1, significands(random), exponents(random));
     const DigitString result = digitString(value);
-    ASSERT_TRUE(result.digits.size() == 8 || result.digits.size() == 9) << hex(value);
+    ASSERT_TRUE(result.digits.size() == 8 || result.digits.size() == 9)
+        << testing::PrintToString(value);
     const double magnitude = std::fabs(value.toDouble());
     if (result.exponent <= 0) {
       std::array<char, 256> text{};
@@ -92,7 +88,7 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
       for (const char* c = text.data(); *c != '\0'; ++c) {
         if (*c != '.' && !(expected.empty() && *c == '0')) expected += *c;
       }
-      ASSERT_EQ(result.digits, expected) << hex(value);
+      ASSERT_EQ(result.digits, expected) << testing::PrintToString(value);
     } else {
       const Uint128 power = powerOfFive(result.exponent) << result.exponent;
       const Uint128 exact = static_cast<Uint128>(magnitude);
@@ -100,7 +96,7 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
       const Uint128 distance = shown > exact ? shown - exact : exact - shown;
       const bool nearest =
           2 * distance < power || (2 * distance == power && (result.digits.back() - '0') % 2 == 0);
-      ASSERT_TRUE(nearest) << hex(value) << " gave " << result.digits;
+      ASSERT_TRUE(nearest) << testing::PrintToString(value) << " gave " << result.digits;
     }
   }
 }
@@ -156,7 +152,8 @@ TEST(FreeFormat, ConsoleTable) {
       {Real(16777215.0F), " 1.677722E+07"},
       {Real(-0.000123F), "-.000123"},
   };
-  for (const Case& c : cases) EXPECT_EQ(freeFormat(c.value), c.text) << hex(c.value);
+  for (const Case& c : cases)
+    EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
 }
 
 TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
@@ -183,7 +180,8 @@ TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
       {exactReal(0x1p-128), " 2.938736E-39"},
       {exactReal(0x1.fffffep126), " 1.701412E+38"},
   };
-  for (const Case& c : cases) EXPECT_EQ(freeFormat(c.value), c.text) << hex(c.value);
+  for (const Case& c : cases)
+    EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
 }
 
 TEST(NumberPicture, ReadsPositionsAndPoint) {
@@ -243,7 +241,7 @@ TEST(PictureFormat, ConsoleTable) {
     for (std::size_t column = 0; column < kPictures.size(); ++column) {
       EXPECT_EQ(pictureFormat(NumberPicture::parse(kPictures[column]), row.value),
                 row.texts[column])
-          << hex(row.value) << " through " << kPictures[column];
+          << testing::PrintToString(row.value) << " through " << kPictures[column];
     }
   }
 }
@@ -270,7 +268,7 @@ TEST(PictureFormat, SmallValuesSignsAndLargeExponents) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pictureFormat(NumberPicture::parse(c.picture), c.value), c.text)
-        << hex(c.value) << " through " << c.picture;
+        << testing::PrintToString(c.value) << " through " << c.picture;
   }
 }
 
