@@ -21,7 +21,8 @@ int decimalShift(int binaryExponent) {
 }
 
 // The whole number nearest to significand * 2^scale * 10^k, ties to even,
-// computed exactly. The caller guarantees a result below 2^29.
+// computed exactly. With k from decimalShift the result is below 20 * 2^24,
+// which bounds the intermediate products below.
 Uint128 nearestScaledWhole(std::uint32_t significand, int scale, int k) {
   if (k < 0) {
     // Only magnitudes of 2^28 and more need k < 0, and for them scale + k >= 0.
