@@ -27,7 +27,7 @@ void estimateSigma(valuation::ProgramState& s, console::Console& console) {
   statement(20060); console.writeLine("HOLDING PERIOD YIELD DATA?");
   statement(20070); console.writeLine("ENTER PRICE OR HPY");
   statement(20080); s.answer = console.readText();
-  statement(20090); if (s.answer == "HPY") enterYieldData(s, console); else enterPriceData(s, console);
+  statement(20090); if (s.answer == "HPY") { enterYieldData(s, console); } else { enterPriceData(s, console); }
 
   // The sample variance of the yields' logarithms, the mean built from each
   // logarithm already divided by the count.

@@ -38,7 +38,7 @@ void buildDividendSchedule(ProgramState& s, console::Console& console) {
     statement(50150); s.dividendsPaid.at(s.loopI) = kZero;
     statement(50155); const Real countLimit = s.dividendCount;
     for (s.loopJ = kOne; s.loopJ <= countLimit; s.loopJ = s.loopJ + kOne) {
-      statement(50160); if (s.dividendStep.at(s.loopJ) <= s.loopI) s.dividendsPaid.at(s.loopI) = s.dividendsPaid.at(s.loopI) + kOne;
+      statement(50160); if (s.dividendStep.at(s.loopJ) <= s.loopI) { s.dividendsPaid.at(s.loopI) = s.dividendsPaid.at(s.loopI) + kOne; }
     }  // 50165
   }  // 50180
   // At expiration every payment has been made, also one dated after it.

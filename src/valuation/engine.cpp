@@ -50,7 +50,7 @@ void valueOption(ProgramState& s) {
   // pass has no delta of its own, so none of an earlier valuation shows.
   statement(565); const Real passLimit = s.iterations; s.delta = kZero;
   for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
-    statement(626); if (s.loopJ + kOne > passLimit) computeDelta(s);
+    statement(626); if (s.loopJ + kOne > passLimit) { computeDelta(s); }
     statement(570); const Real stepNodes = (s.iterations - s.loopJ) + kOne;
     for (s.loopI = kOne; s.loopI <= stepNodes; s.loopI = s.loopI + kOne) {
       statement(580); s.nodeMultiplier = realPow(s.upFactor, s.loopI - kOne) * realPow(s.downFactor, ((s.iterations - s.loopJ) - s.loopI) + kOne);
