@@ -160,11 +160,12 @@ TEST(ParseNumbers, ShortEntriesGiveTheNearestReal) {
   std::uniform_int_distribution<int> exponents(-10, 10);
   std::uniform_int_distribution<int> points(0, 7);
   for (int trial = 0; trial < 20000; ++trial) {
-    std::string digits = std::to_string(wholes(random));
+    const std::string digits = std::to_string(wholes(random));
     const int point = std::min(points(random), static_cast<int>(digits.size()));
     const int decimalExponent = exponents(random);
-    digits.insert(digits.size() - static_cast<std::size_t>(point), ".");
-    const std::string entry = digits + "E" + std::to_string(decimalExponent + point);
+    const std::size_t split = digits.size() - static_cast<std::size_t>(point);
+    const std::string entry = digits.substr(0, split) + "." + digits.substr(split) + "E" +
+                              std::to_string(decimalExponent + point);
     const NumbersEntry result = parseNumbers(entry, 1);
     ASSERT_EQ(result.verdict, kAccepted) << entry;
     ASSERT_EQ(result.values[0], nearestFloat(entry)) << entry;
