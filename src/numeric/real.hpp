@@ -43,25 +43,22 @@ class Real {
   constexpr bool isNegative() const { return value_ < 0.0; }
 
   // Sums and differences whose operands' exponents are more than 24 apart
-  // give the larger operand unchanged (16 - 0.0000006 is 16).
+  // give the larger operand unchanged (16 - 0.0000006 is 16). A zero
+  // operand's exponent field is 0, far below every other Real's, so the same
+  // test gives x + 0 = x and 0 + y = y.
   friend Real operator+(Real a, Real b) {
-    if (a.isZero()) return b;
-    if (b.isZero()) return a;
-    const int exponentA = biasedExponent(a);
-    const int exponentB = biasedExponent(b);
-    if (exponentA - exponentB > kSignificandBits) return a;
-    if (exponentB - exponentA > kSignificandBits) return b;
+    const std::int64_t gap = exponentField(a) - exponentField(b);
+    if (static_cast<std::uint64_t>(gap + kGapLimit) > 2 * kGapLimit) [[unlikely]] {
+      return gap > 0 ? a : b;
+    }
     return roundExact(a.value_ + b.value_);
   }
   friend Real operator-(Real a, Real b) { return a + -b; }
-  friend Real operator*(Real a, Real b) {
-    if (a.isZero() || b.isZero()) return Real();
-    return roundExact(a.value_ * b.value_);
-  }
+  // A zero factor gives an exact zero, which rounding keeps.
+  friend Real operator*(Real a, Real b) { return roundExact(a.value_ * b.value_); }
   // DivisionByZero for a zero divisor, whatever the dividend.
   friend Real operator/(Real a, Real b) {
     if (b.isZero()) raiseFailure(FailureCode::DivisionByZero);
-    if (a.isZero()) return Real();
     return roundExact(a.value_ / b.value_);
   }
   friend constexpr Real operator-(Real a) { return fromRounded(0.0 - a.value_); }
@@ -70,7 +67,9 @@ class Real {
   friend constexpr auto operator<=>(Real a, Real b) { return a.value_ <=> b.value_; }
 
  private:
-  static constexpr int kSignificandBits = 24;
+  static constexpr std::uint64_t kExponentMask = std::uint64_t{0x7FF} << 52;
+  // Exponents further apart than this leave the larger operand of a sum.
+  static constexpr std::int64_t kGapLimit = std::int64_t{24} << 52;
   // Halfway between the largest Real and 2^127: from here on the nearest
   // 24-bit value (a tie going to the even 2^127) is 2^127 or more.
   static constexpr double kOverflowThreshold = 0x1.ffffffp126;
@@ -78,6 +77,13 @@ class Real {
   static constexpr double kSmallestNormalFloat = 0x1p-126;
   // Lifts the band below float's normal range into it, exactly.
   static constexpr double kBandLift = 0x1p64;
+  // Magnitudes from 2^-126 up to the overflow threshold, as a range of bit
+  // patterns (doubles of one sign order like their bits).
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  static constexpr std::uint64_t kSmallestNormalFloatBits =
+      std::bit_cast<std::uint64_t>(kSmallestNormalFloat);
+  static constexpr std::uint64_t kFloatNormalSpan =
+      std::bit_cast<std::uint64_t>(kOverflowThreshold) - kSmallestNormalFloatBits;
 
   static constexpr Real fromRounded(double rounded) {
     Real r;
@@ -104,15 +110,24 @@ class Real {
   }
 
   // The one place where an exact result of an operation becomes a Real.
+  // Most results lie in float's normal range, where a single test and the
+  // conversion do; overflow, the band, underflow and zero go the long way.
   static Real roundExact(double exact) {
+    const std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(exact) & ~kSignBit;
+    if (magnitudeBits - kSmallestNormalFloatBits < kFloatNormalSpan) [[likely]] {
+      return fromRounded(static_cast<double>(static_cast<float>(exact)));
+    }
+    return roundOutsideFloatNormals(exact);
+  }
+  [[gnu::noinline]] static Real roundOutsideFloatNormals(double exact) {
     if (roundsToOverflow(exact)) raiseFailure(FailureCode::Overflow);
     return fromRounded(roundTo24Bits(exact));
   }
 
-  // Every Real is a normal double, so the double's exponent field differs
-  // from the Real's exponent by a constant.
-  static int biasedExponent(Real a) {
-    return static_cast<int>((std::bit_cast<std::uint64_t>(a.value_) >> 52) & 0x7FF);
+  // The double's exponent field in place, which differs from the Real's
+  // exponent by a constant, every Real being a normal double.
+  static std::int64_t exponentField(Real a) {
+    return static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(a.value_) & kExponentMask);
   }
 
   double value_ = 0.0;

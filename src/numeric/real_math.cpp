@@ -10,12 +10,11 @@ namespace {
 
 // 2^f on 0 <= f <= 1, highest power first: a degree-6 polynomial with
 // constant 1 and linear coefficient lnOfTwo. The other five come from a
-// Remez fit (in double) minimizing the relative error with those two fixed,
-// rounded to float, then adjusted by a few units in their last place to
-// lower the error of the evaluation in Real arithmetic. Measured over every
-// Real f in (2^-26, 1]: the Real-evaluated result is within 1.3 units in the
-// last place of 2^f, and never more than one unit from the correctly rounded
-// value.
+// Remez fit in double of the relative error with those two fixed (3e-9 after
+// rounding the five to float). Measured over every Real f in [2^-26, 1], the
+// polynomial evaluated in Real arithmetic is within 1.30 units in the last
+// place of 2^f, and so never more than one step from the correctly rounded
+// value; for -1/2 <= t < 0 the rounding of f = t + 1 adds up to 0.35 units.
 constexpr std::array<Real, 7> kExp2Polynomial = {
     Real(0x1.bcabd4p-13F),
     Real(0x1.4a15ep-10F),
@@ -27,16 +26,18 @@ constexpr std::array<Real, 7> kExp2Polynomial = {
 };
 
 // log2 m on 0.5 <= m < 1 as P(m) / Q(m), highest power first, Q monic. A
-// rational Remez fit (in double) minimizing the absolute error, whose seven
-// coefficients were rounded to float one at a time with the rest refitted
-// after each (leaving 0.12 units of 2^-24), then adjusted by a few units in
-// their last place to lower the error of the evaluation in Real arithmetic.
-// Measured over every Real m in [0.5, 1): the Real-evaluated ratio is within
-// 4.6 x 2^-24 of log2 m; the rounding of the thirteen operations dominates.
-constexpr std::array<Real, 4> kLog2Numerator = {Real(0x1.33ef2cp+2F), Real(0x1.86c63ep+2F),
-                                                Real(-0x1.1b9b5ap+3F), Real(-0x1.06fd7p+1F)};
-constexpr std::array<Real, 4> kLog2Denominator = {Real(1.0F), Real(0x1.9b61bep+2F),
-                                                  Real(0x1.22e3ap+2F), Real(0x1.6a05e6p-2F)};
+// rational Remez fit in double of the absolute error (5e-9); its seven
+// coefficients were rounded to float one at a time, the rest refitted after
+// each (0.12 x 2^-24 left). The thirteen Real operations of the evaluation
+// then dominate, so the coefficients were moved by a few units in their last
+// place to lower the error measured in Real arithmetic, keeping m = 0.5 at
+// exactly -1 (powers of two have exact logarithms) and every m below 1
+// negative. Measured over every Real m in [0.5, 1), the ratio evaluated in
+// Real arithmetic is within 4.44 x 2^-24 of log2 m.
+constexpr std::array<Real, 4> kLog2Numerator = {Real(0x1.33ef34p+2F), Real(0x1.86c642p+2F),
+                                                Real(-0x1.1b9b5cp+3F), Real(-0x1.06fd72p+1F)};
+constexpr std::array<Real, 4> kLog2Denominator = {Real(1.0F), Real(0x1.9b61b8p+2F),
+                                                  Real(0x1.22e3a8p+2F), Real(0x1.6a05cep-2F)};
 
 constexpr Real kOne{1.0F};
 constexpr Real kExp2Limit{128.0F};
