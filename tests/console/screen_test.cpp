@@ -88,10 +88,10 @@ class CallLog final : public Display {
   std::vector<std::string> calls;
 
   void clear() override { calls.emplace_back("clear"); }
-  void putChar(int, int, char character) override {
+  void putChar(int /*line*/, int /*column*/, char character) override {
     calls.push_back(std::string("put ") + character);
   }
-  void eraseChar(int, int) override { calls.emplace_back("erase"); }
+  void eraseChar(int /*line*/, int /*column*/) override { calls.emplace_back("erase"); }
   void scrollUp() override { calls.emplace_back("scroll"); }
   void moveCursor(int line, int column) override {
     calls.push_back("move " + std::to_string(line) + "," + std::to_string(column));
