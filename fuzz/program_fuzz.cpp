@@ -1,0 +1,30 @@
+// The whole dialogue with arbitrary input bytes as the answers: it ends
+// normally, with a failure report or at the end of the input; every array is
+// reached only through its checked accessor (the sanitizers watch the rest).
+#include <cstddef>
+#include <cstdint>
+
+#include "console/break_flag.hpp"
+#include "console/console.hpp"
+#include "console/run_end.hpp"
+#include "fuzz_support.hpp"
+#include "numeric/failure.hpp"
+#include "valuation/program_state.hpp"
+#include "valuation/valuation.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::CheckingDisplay display(80, 24);
+  fuzzing::DecodedBytes keys(data, size);
+  console::BreakFlag breakFlag;
+  console::Console console(display, keys, breakFlag, 80);
+  valuation::ProgramState state;
+  try {
+    valuation::runDialogue(state, console);
+    (void)console::endRun(console, console::kExitNormal);
+  } catch (const numeric::RunFailure& failure) {
+    (void)console::reportFailure(console, failure);
+  } catch (const console::RunStop&) {
+    (void)console::endRun(console, console::kExitNormal);
+  }
+  return 0;
+}
