@@ -55,6 +55,10 @@ struct DecoderCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const DecoderCase& test, std::ostream* out) {
+  *out << test.family << " " << test.name;
+}
+
 // Columns: the terminal family, the key pressed, the bytes the terminal sends
 // for it, whether the input then stays quiet past the time-outs, and the keys
 // the editor must get. The byte strings are those the terminals' own
