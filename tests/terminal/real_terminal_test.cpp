@@ -120,18 +120,25 @@ class RealTerminalTest : public testing::Test {
     return std::to_string(y + 1) + ";" + std::to_string(x + 1);
   }
 
+  // Waits until a file of the run has its line; returns it.
+  std::string written(const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(eventually([&] {
+      text = readFile(dir_ / name);
+      return !text.empty() && text.back() == '\n';
+    })) << "nothing written to "
+        << name;
+    return text;
+  }
+
   // Waits for the program to end; its status as sh reports it.
   std::string endStatus() {
-    const bool ended = eventually([&] { return fs::exists(dir_ / "after"); });
-    EXPECT_TRUE(ended) << "the program did not end";
-    std::string status = readFile(dir_ / "status");
+    written("after");
+    const std::string status = written("status");
     return status.substr(0, status.find('\n'));
   }
 
-  pid_t programPid() {
-    EXPECT_TRUE(eventually([&] { return !readFile(dir_ / "pid").empty(); }));
-    return static_cast<pid_t>(std::stol(readFile(dir_ / "pid")));
-  }
+  pid_t programPid() { return static_cast<pid_t>(std::stol(written("pid"))); }
 
   // After the end: the mode as before the run, the cursor shown.
   void expectTerminalPutBack() {
@@ -293,6 +300,27 @@ TEST_F(RealTerminalTest, EditsEntriesWithTheEditingKeys) {
   expectTerminalPutBack();
 }
 
+TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResized) {
+  start(80);
+  const Screen first = kFirstScreens[0].lines;
+  expectScreen(first);
+  // At 30 columns the lines are cut, not wrapped as the terminal would wrap
+  // them by itself.
+  pane_->resize(30, kLines);
+  Screen narrow;
+  for (const std::string& line : first) {
+    const std::string cut = line.substr(0, 30);
+    narrow.push_back(cut.substr(0, cut.find_last_not_of(' ') + 1));
+  }
+  expectScreen(narrow);
+  pane_->resize(80, kLines);
+  expectScreen(first);
+  EXPECT_EQ(cursor(), "8;3");
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 class FatalSignalTest : public RealTerminalTest, public testing::WithParamInterface<int> {};
 
 TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
@@ -333,15 +361,13 @@ TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
                 "APPROXIMATION.", "", "", "ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150",
                 "? 7"});
   EXPECT_EQ(cursor(), "8;4");
-  EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "stopped"); }));
-  EXPECT_EQ(readFile(dir_ / "stopped"), readFile(dir_ / "before"));
+  EXPECT_EQ(written("stopped"), readFile(dir_ / "before"));
 
   // Still in raw mode: the entry goes on key by key.
   pane_->type("5");
   expectLine(8, "? 75");
   pane_->key("C-c");
-  EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "after"); }));
-  EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before"));
+  EXPECT_EQ(written("after"), readFile(dir_ / "before"));
 }
 
 }  // namespace
