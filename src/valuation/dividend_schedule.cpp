@@ -10,6 +10,7 @@ using numeric::statement;
 
 constexpr Real kZero{0.0F};
 constexpr Real kOne{1.0F};
+constexpr Real kHalf{0.5F};
 
 }  // namespace
 
@@ -41,8 +42,11 @@ void buildDividendSchedule(ProgramState& s, console::Console& console) {
       statement(50160); if (s.dividendStep.at(s.loopJ) <= s.loopI) { s.dividendsPaid.at(s.loopI) = s.dividendsPaid.at(s.loopI) + kOne; }
     }  // 50165
   }  // 50180
-  // At expiration every payment has been made, also one dated after it.
-  statement(50170); s.dividendsPaid.at(s.iterations) = s.dividendCount;
+  // At expiration every payment has been made, also one dated after it. A
+  // tree of less than half a step has no step to count them at: the count of
+  // step 0 stays zero for the whole run, or every later valuation would lower
+  // the stock price now by the dividends of this one.
+  statement(50170); if (s.iterations >= kHalf) { s.dividendsPaid.at(s.iterations) = s.dividendCount; }
   // clang-format on
 }
 

@@ -97,6 +97,14 @@ TEST(DividendSchedule, AFractionalTreeCountsAllPaymentsAtItsRoundedLastStep) {
   EXPECT_EQ(state.dividendStep.at(real(3)).toDouble(), 2.5) << "the end marker";
 }
 
+TEST(DividendSchedule, ATreeOfLessThanHalfAStepLeavesStepZeroUncounted) {
+  ConsoleRig rig;
+  rig.keys.then("1\n10\n");
+  ProgramState state = termsOf(0.3, 365);
+  buildDividendSchedule(state, rig.console);
+  EXPECT_EQ(state.dividendsPaid.at(real(0)).toDouble(), 0.0);
+}
+
 TEST(DividendSchedule, AsksForEachDateByItsNumber) {
   ConsoleRig rig;
   rig.keys.then("2\n30\n60\n");
