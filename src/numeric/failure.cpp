@@ -22,10 +22,16 @@ std::string_view failureMessage(FailureCode code) {
   return "Unknown failure";
 }
 
-void statement(StatementNumber number) noexcept { runningStatement = number; }
+void statement(StatementNumber number) noexcept {
+  runningStatement = number;
+}
 
-StatementNumber currentStatement() noexcept { return runningStatement; }
+StatementNumber currentStatement() noexcept {
+  return runningStatement;
+}
 
-void raiseFailure(FailureCode code) { throw RunFailure(code, runningStatement); }
+void raiseFailure(FailureCode code) {
+  throw RunFailure(code, runningStatement);
+}
 
 }  // namespace numeric

@@ -22,9 +22,9 @@ std::string_view failureMessage(FailureCode code);
 class RunFailure {
  public:
   RunFailure(FailureCode code, StatementNumber statement) : code_(code), statement_(statement) {}
-  FailureCode code() const { return code_; }
-  StatementNumber statement() const { return statement_; }
-  std::string_view message() const { return failureMessage(code_); }
+  [[nodiscard]] FailureCode code() const { return code_; }
+  [[nodiscard]] StatementNumber statement() const { return statement_; }
+  [[nodiscard]] std::string_view message() const { return failureMessage(code_); }
 
  private:
   FailureCode code_;

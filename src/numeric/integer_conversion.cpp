@@ -37,7 +37,8 @@ Real integerQuotient(Real dividend, Real divisor) {
     raiseFailure(FailureCode::DivisionByZero);
   }
   // Every 32-bit quotient is far below 2^127, so there always is a nearest Real.
-  return *Real::nearest(static_cast<double>(wholeDividend / wholeDivisor));
+  const std::int32_t quotient = wholeDividend / wholeDivisor;
+  return *Real::nearest(static_cast<double>(quotient));
 }
 
 }  // namespace numeric

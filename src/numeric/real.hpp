@@ -32,15 +32,17 @@ class Real {
   // The nearest Real to a finite double, ties to even; 0 below 2^-128;
   // nothing when the rounded magnitude is 2^127 or more. Never throws.
   static std::optional<Real> nearest(double value) {
-    if (roundsToOverflow(value)) return std::nullopt;
+    if (roundsToOverflow(value)) {
+      return std::nullopt;
+    }
     return fromRounded(roundTo24Bits(value));
   }
 
   // The exact value, for output and tests.
-  constexpr double toDouble() const { return value_; }
+  [[nodiscard]] constexpr double toDouble() const { return value_; }
 
-  constexpr bool isZero() const { return value_ == 0.0; }
-  constexpr bool isNegative() const { return value_ < 0.0; }
+  [[nodiscard]] constexpr bool isZero() const { return value_ == 0.0; }
+  [[nodiscard]] constexpr bool isNegative() const { return value_ < 0.0; }
 
   // Sums and differences whose operands' exponents are more than 24 apart
   // give the larger operand unchanged (16 - 0.0000006 is 16). A zero
@@ -58,7 +60,9 @@ class Real {
   friend Real operator*(Real a, Real b) { return roundExact(a.value_ * b.value_); }
   // DivisionByZero for a zero divisor, whatever the dividend.
   friend Real operator/(Real a, Real b) {
-    if (b.isZero()) raiseFailure(FailureCode::DivisionByZero);
+    if (b.isZero()) {
+      raiseFailure(FailureCode::DivisionByZero);
+    }
     return roundExact(a.value_ / b.value_);
   }
   friend constexpr Real operator-(Real a) { return fromRounded(0.0 - a.value_); }
@@ -105,7 +109,9 @@ class Real {
     if (magnitude >= kSmallestNormalFloat) {
       return static_cast<double>(static_cast<float>(exact));
     }
-    if (magnitude < kSmallestMagnitude) return 0.0;
+    if (magnitude < kSmallestMagnitude) {
+      return 0.0;
+    }
     return static_cast<double>(static_cast<float>(exact * kBandLift)) / kBandLift;
   }
 
@@ -120,7 +126,9 @@ class Real {
     return roundOutsideFloatNormals(exact);
   }
   [[gnu::noinline]] static Real roundOutsideFloatNormals(double exact) {
-    if (roundsToOverflow(exact)) raiseFailure(FailureCode::Overflow);
+    if (roundsToOverflow(exact)) {
+      raiseFailure(FailureCode::Overflow);
+    }
     return fromRounded(roundTo24Bits(exact));
   }
 

@@ -21,7 +21,9 @@ class RealArray {
  private:
   static std::size_t checkedIndex(Real index) {
     const int rounded = roundToInteger(index);
-    if (rounded < 0 || rounded > kLastIndex) raiseFailure(FailureCode::SubscriptOutOfRange);
+    if (rounded < 0 || rounded > kLastIndex) {
+      raiseFailure(FailureCode::SubscriptOutOfRange);
+    }
     return static_cast<std::size_t>(rounded);
   }
 

@@ -51,7 +51,9 @@ constexpr Real kWholeLimit{0x1p24F};
 template <std::size_t kSize>
 Real horner(const std::array<Real, kSize>& coefficients, Real x) {
   Real sum = coefficients[0];
-  for (std::size_t i = 1; i < kSize; ++i) sum = sum * x + coefficients[i];
+  for (std::size_t i = 1; i < kSize; ++i) {
+    sum = sum * x + coefficients[i];
+  }
   return sum;
 }
 
@@ -62,7 +64,9 @@ Real magnitude(Real x) {
 // p * 2^n, exact unless it leaves the range: Overflow at 2^127, 0 below 2^-128.
 Real timesPowerOfTwo(Real p, int n) {
   const std::optional<Real> scaled = Real::nearest(std::ldexp(p.toDouble(), n));
-  if (!scaled) raiseFailure(FailureCode::Overflow);
+  if (!scaled) {
+    raiseFailure(FailureCode::Overflow);
+  }
   return *scaled;
 }
 
@@ -82,9 +86,13 @@ bool isOddWhole(Real x) {
 Real wholePower(Real base, unsigned count) {
   Real power = kOne;
   for (;;) {
-    if ((count & 1U) != 0) power = base * power;
+    if ((count & 1U) != 0) {
+      power = base * power;
+    }
     count >>= 1U;
-    if (count == 0) return power;
+    if (count == 0) {
+      return power;
+    }
     base = base * base;
   }
 }
@@ -93,10 +101,14 @@ Real wholePower(Real base, unsigned count) {
 
 Real realExp2(Real t) {
   if (magnitude(t) >= kExp2Limit) {
-    if (t.isNegative()) return Real();
+    if (t.isNegative()) {
+      return {};
+    }
     raiseFailure(FailureCode::Overflow);
   }
-  if (magnitude(t) < kExp2Negligible) return kOne;
+  if (magnitude(t) < kExp2Negligible) {
+    return kOne;
+  }
   const auto whole = static_cast<int>(std::floor(t.toDouble()));
   const Real fraction = t - toReal(static_cast<std::int16_t>(whole));
   const Real power = fraction.isZero() ? kOne : horner(kExp2Polynomial, fraction);
@@ -104,8 +116,12 @@ Real realExp2(Real t) {
 }
 
 Real realLog2(Real x) {
-  if (x.isZero() || x.isNegative()) raiseFailure(FailureCode::IllegalFunctionCall);
-  if (x == kOne) return Real();
+  if (x.isZero() || x.isNegative()) {
+    raiseFailure(FailureCode::IllegalFunctionCall);
+  }
+  if (x == kOne) {
+    return {};
+  }
   int exponent = 0;
   const Real significand(static_cast<float>(std::frexp(x.toDouble(), &exponent)));
   const Real ratio = horner(kLog2Numerator, significand) / horner(kLog2Denominator, significand);
@@ -121,13 +137,19 @@ Real realLog(Real x) {
 }
 
 Real realPow(Real base, Real exponent) {
-  if (exponent.isZero()) return kOne;
+  if (exponent.isZero()) {
+    return kOne;
+  }
   if (base.isZero()) {
-    if (exponent.isNegative()) raiseFailure(FailureCode::DivisionByZero);
-    return Real();
+    if (exponent.isNegative()) {
+      raiseFailure(FailureCode::DivisionByZero);
+    }
+    return {};
   }
   if (magnitude(exponent) >= kSquaringLimit) {
-    if (!base.isNegative()) return realExp2(exponent * realLog2(base));
+    if (!base.isNegative()) {
+      return realExp2(exponent * realLog2(base));
+    }
     if (magnitude(exponent) >= kWholeLimit || wholePart(exponent) != exponent) {
       raiseFailure(FailureCode::IllegalFunctionCall);
     }
@@ -138,9 +160,13 @@ Real realPow(Real base, Real exponent) {
   const Real fraction = exponent - whole;
   const Real fractionPower = fraction.isZero() ? kOne : realExp2(fraction * realLog2(base));
   const auto count = static_cast<unsigned>(magnitude(whole).toDouble());
-  if (count == 0) return fractionPower;
+  if (count == 0) {
+    return fractionPower;
+  }
   const Real power = wholePower(base, count);
-  if (exponent.isNegative()) return fractionPower / power;
+  if (exponent.isNegative()) {
+    return fractionPower / power;
+  }
   return fraction.isZero() ? power : fractionPower * power;
 }
 

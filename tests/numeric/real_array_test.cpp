@@ -11,8 +11,9 @@ class RealArrayTest : public testing::Test {
  protected:
   // Fills element i with i + 1, through whole-number indexes.
   void SetUp() override {
-    for (int i = 0; i <= 5; ++i)
+    for (int i = 0; i <= 5; ++i) {
       array_.at(toReal(static_cast<std::int16_t>(i))) = toReal(static_cast<std::int16_t>(i + 1));
+    }
   }
 
   static FailureCode failureAt(const RealArray<5>& array, float index) {

@@ -236,7 +236,9 @@ class RealLog2Sweep : public testing::Test {
  protected:
   void check(float x) { check(Real(x)); }
   void check(Real x) {
-    if (reported_ >= 10) return;
+    if (reported_ >= 10) {
+      return;
+    }
     const double actual = realLog2(x).toDouble();
     const long double exact = std::log2l(static_cast<long double>(x.toDouble()));
     const double magnitude = x.toDouble();

@@ -55,7 +55,9 @@ Real exactly(double value) {
 // nothing with Real's use of the float conversion. Contract: value is
 // finite and nonzero.
 double referenceRound(double value) {
-  if (std::fabs(value) < 0x1p-128) return 0.0;
+  if (std::fabs(value) < 0x1p-128) {
+    return 0.0;
+  }
   int exponent = 0;
   const double significand = std::frexp(std::fabs(value), &exponent);
   const auto bits = static_cast<std::uint64_t>(std::ldexp(significand, 53));
@@ -63,7 +65,9 @@ double referenceRound(double value) {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
   std::uint64_t kept = bits >> kDropped;
   const std::uint64_t rest = bits & ((std::uint64_t{1} << kDropped) - 1);
-  if (rest > kHalf || (rest == kHalf && (kept & 1U) != 0)) ++kept;
+  if (rest > kHalf || (rest == kHalf && (kept & 1U) != 0)) {
+    ++kept;
+  }
   return std::copysign(std::ldexp(static_cast<double>(kept), exponent - 24), value);
 }
 
@@ -180,14 +184,19 @@ TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
     const Op op = kOps[i % 4];
     const bool additive = op == Op::Add || op == Op::Subtract;
     float a = additive ? randomFloat(rng, 1, 253) : randomFloat(rng, 65, 189);
-    if (additive && i % 8 < 2)
+    if (additive && i % 8 < 2) {
       a = std::bit_cast<float>(std::bit_cast<std::uint32_t>(a) & ~0x7FFFFFU);
+    }
     const int near =
         std::clamp(exponentField(a) + std::uniform_int_distribution(-30, 30)(rng), 1, 253);
     const float b = additive ? randomFloat(rng, near, near) : randomFloat(rng, 65, 189);
     const float hardware = applyFloat(op, a, b);
-    if (std::fabs(hardware) < 0x1p-126F && hardware != 0.0F) continue;  // the band is tested below
-    if (std::fabs(hardware) >= 0x1p127F) continue;                      // overflow is tested above
+    if (std::fabs(hardware) < 0x1p-126F && hardware != 0.0F) {
+      continue;  // the band is tested below
+    }
+    if (std::fabs(hardware) >= 0x1p127F) {
+      continue;  // overflow is tested above
+    }
     Real expected(hardware);
     if (additive && std::abs(exponentField(a) - exponentField(b)) > 24) {
       const float right = op == Op::Add ? b : -b;
@@ -223,7 +232,9 @@ TEST(RealArithmetic, KeepsTwentyFourBitsDownTo2ToTheMinus128) {
     // A second product in the band, added to the first: the sum is exact in
     // double, both being multiples of 2^-153 below 2^-123.
     const Real other = Real(randomFloat(rng, 1, 3)) * Real(0x1p-2F);
-    if (product.isZero() || other.isZero()) continue;
+    if (product.isZero() || other.isZero()) {
+      continue;
+    }
     const double exactSum = product.toDouble() + other.toDouble();
     const Real expectedSum = exactSum == 0.0 ? Real() : exactly(referenceRound(exactSum));
     if (product + other != expectedSum) {
