@@ -56,7 +56,7 @@ class Real {
     return roundExact(a.value_ + b.value_);
   }
   friend Real operator-(Real a, Real b) { return a + -b; }
-  // A zero factor gives an exact zero, which rounding keeps.
+  // A zero factor gives an exact zero, which rounding keeps (without a sign).
   friend Real operator*(Real a, Real b) { return roundExact(a.value_ * b.value_); }
   // DivisionByZero for a zero divisor, whatever the dividend.
   friend Real operator/(Real a, Real b) {
@@ -72,7 +72,8 @@ class Real {
 
  private:
   static constexpr std::uint64_t kExponentMask = std::uint64_t{0x7FF} << 52;
-  // Exponents further apart than this leave the larger operand of a sum.
+  // Exponents further apart than this leave the larger operand of a sum. A
+  // Real's exponent field stays below 1151 << 52, so no gap overflows with it.
   static constexpr std::int64_t kGapLimit = std::int64_t{24} << 52;
   // Halfway between the largest Real and 2^127: from here on the nearest
   // 24-bit value (a tie going to the even 2^127) is 2^127 or more.

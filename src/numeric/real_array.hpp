@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "numeric/failure.hpp"
 #include "numeric/real.hpp"

@@ -173,7 +173,7 @@ TEST(RealArithmetic, FailureNamesTheRunningStatement) {
 // and differences take their second operand within 30 places of the first,
 // and half of them a power of two as the first, so that both the
 // rounding and the exponent-difference rule are exercised where they differ;
-// products and quotients take exponents that mostly keep the result normal.
+// products and quotients take exponents that keep the result normal.
 // The expected values are the hardware's binary32 results.
 TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
   constexpr int kPairs = 1'000'000;
