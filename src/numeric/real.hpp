@@ -45,15 +45,22 @@ class Real {
   [[nodiscard]] constexpr bool isNegative() const { return value_ < 0.0; }
 
   // Sums and differences whose operands' exponents are more than 24 apart
-  // give the larger operand unchanged (16 - 0.0000006 is 16). A zero
-  // operand's exponent field is 0, far below every other Real's, so the same
-  // test gives x + 0 = x and 0 + y = y.
+  // give the larger operand unchanged (16 - 0.0000006 is 16).
+  //
+  // The rounded sum is that operand too, but for one case: a power of two
+  // less an operand 25 places below it that exceeds a quarter of its unit,
+  // which rounds to the Real just below the power of two, whose significand
+  // is all ones. So the sum is rounded first, and only such a result (or one
+  // outside float's normal range) goes by the exponents.
   friend Real operator+(Real a, Real b) {
-    const std::int64_t gap = exponentField(a) - exponentField(b);
-    if (static_cast<std::uint64_t>(gap + kGapLimit) > 2 * kGapLimit) [[unlikely]] {
-      return gap > 0 ? a : b;
+    const double exact = a.value_ + b.value_;
+    if (inFloatNormalRange(exact)) [[likely]] {
+      const auto rounded = static_cast<float>(exact);
+      if ((std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
+        return fromRounded(static_cast<double>(rounded));
+      }
     }
-    return roundExact(a.value_ + b.value_);
+    return sumByExponents(a, b);
   }
   friend Real operator-(Real a, Real b) { return a + -b; }
   // A zero factor gives an exact zero, which rounding keeps (without a sign).
@@ -85,6 +92,7 @@ class Real {
   // Magnitudes from 2^-126 up to the overflow threshold, as a range of bit
   // patterns (doubles of one sign order like their bits).
   static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  static constexpr std::uint32_t kFloatFraction = 0x7FFFFF;
   static constexpr std::uint64_t kSmallestNormalFloatBits =
       std::bit_cast<std::uint64_t>(kSmallestNormalFloat);
   static constexpr std::uint64_t kFloatNormalSpan =
@@ -116,12 +124,18 @@ class Real {
     return static_cast<double>(static_cast<float>(exact * kBandLift)) / kBandLift;
   }
 
+  // From 2^-126 up to the overflow threshold, where the conversion to float
+  // is the whole rounding.
+  static bool inFloatNormalRange(double exact) {
+    const std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(exact) & ~kSignBit;
+    return magnitudeBits - kSmallestNormalFloatBits < kFloatNormalSpan;
+  }
+
   // The one place where an exact result of an operation becomes a Real.
   // Most results lie in float's normal range, where a single test and the
   // conversion do; overflow, the band, underflow and zero go the long way.
   static Real roundExact(double exact) {
-    const std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(exact) & ~kSignBit;
-    if (magnitudeBits - kSmallestNormalFloatBits < kFloatNormalSpan) [[likely]] {
+    if (inFloatNormalRange(exact)) [[likely]] {
       return fromRounded(static_cast<double>(static_cast<float>(exact)));
     }
     return roundOutsideFloatNormals(exact);
@@ -131,6 +145,16 @@ class Real {
       raiseFailure(FailureCode::Overflow);
     }
     return fromRounded(roundTo24Bits(exact));
+  }
+
+  // The sum by the rule itself. A zero operand's exponent field is 0, far
+  // below every other Real's, so this also gives x + 0 = x and 0 + y = y.
+  [[gnu::noinline]] static Real sumByExponents(Real a, Real b) {
+    const std::int64_t gap = exponentField(a) - exponentField(b);
+    if (static_cast<std::uint64_t>(gap + kGapLimit) > 2 * kGapLimit) {
+      return gap > 0 ? a : b;
+    }
+    return roundExact(a.value_ + b.value_);
   }
 
   // The double's exponent field in place, which differs from the Real's
