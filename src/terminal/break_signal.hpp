@@ -17,7 +17,7 @@ class BreakSignal {
   BreakSignal(const BreakSignal&) = delete;
   BreakSignal& operator=(const BreakSignal&) = delete;
 
-  const sigset_t& waitMask() const { return waitMask_; }
+  [[nodiscard]] const sigset_t& waitMask() const { return waitMask_; }
 
  private:
   bool installed_ = false;

@@ -22,8 +22,12 @@ timespec milliseconds(int ms) {
 
 }  // namespace
 
-FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake)
-    : fd_(fd), waitMask_(waitMask), wake_(std::move(wake)) {}
+FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake,
+                         std::function<void()> beforeBlocking)
+    : fd_(fd),
+      waitMask_(waitMask),
+      wake_(std::move(wake)),
+      beforeBlocking_(std::move(beforeBlocking)) {}
 
 Key FdKeySource::nextKey() {
   for (;;) {
@@ -48,6 +52,9 @@ Key FdKeySource::nextKey() {
     int timeoutMs = -1;
     switch (decoder_.pending()) {
       case KeyDecoder::Wait::None:
+        if (beforeBlocking_) {
+          beforeBlocking_();
+        }
         break;
       case KeyDecoder::Wait::LoneEscape:
         timeoutMs = kLoneEscapeMs;
@@ -69,17 +76,6 @@ Key FdKeySource::nextKey() {
         break;
     }
   }
-}
-
-bool FdKeySource::hasPendingInput() {
-  if (!queued_.empty()) {
-    return true;
-  }
-  if (ended_) {
-    return false;
-  }
-  pollfd input{fd_, POLLIN, 0};
-  return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
 FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {

@@ -33,15 +33,15 @@ class FdKeySource final : public console::KeySource {
   // waitMask, when given, is the signal mask in force while waiting: signals
   // blocked at other times (the break) are let in only there, so one that
   // arrives just before the wait still ends it.
-  FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake = {});
+  // beforeBlocking, when given, runs each time the source is about to wait
+  // for a key with nothing queued and no time limit: what the program shows
+  // must be out by then.
+  FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake = {},
+              std::function<void()> beforeBlocking = {});
 
   // The next key; Interrupted when a signal ended the wait; EndOfInput, for
   // good, once the descriptor is at its end or fails.
   console::Key nextKey() override;
-
-  // True when a key's bytes are already queued or can be read without
-  // waiting (a piped answer that is already there).
-  bool hasPendingInput();
 
  private:
   enum class WaitResult { Ready, TimedOut, Interrupted };
@@ -54,6 +54,7 @@ class FdKeySource final : public console::KeySource {
   int fd_;
   std::optional<sigset_t> waitMask_;
   KeyWake wake_;
+  std::function<void()> beforeBlocking_;
   KeyDecoder decoder_;
   std::deque<unsigned char> queued_;
   bool ended_ = false;

@@ -34,7 +34,7 @@ class KeyDecoder {
   // The wait of pending() ran out: a lone ESC is the Esc key, a partial
   // sequence is dropped.
   std::optional<console::Key> expire();
-  Wait pending() const;
+  [[nodiscard]] Wait pending() const;
 
  private:
   enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Overlong };

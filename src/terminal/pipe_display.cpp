@@ -1,7 +1,6 @@
 #include "terminal/pipe_display.hpp"
 
 #include <algorithm>
-#include <utility>
 
 #include "terminal/fd_output.hpp"
 
@@ -12,11 +11,8 @@ constexpr char kUnwritten = '\0';
 
 }  // namespace
 
-PipeDisplay::PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputPending)
-    : outFd_(outFd),
-      scrollHeight_(scrollHeight),
-      inputPending_(std::move(inputPending)),
-      rows_(kScreenLines) {}
+PipeDisplay::PipeDisplay(int outFd, int scrollHeight)
+    : outFd_(outFd), scrollHeight_(scrollHeight), rows_(kScreenLines) {}
 
 void PipeDisplay::clear() {
   // What the screen showed is not lost: it goes out before the rows are blanked.
@@ -77,13 +73,10 @@ void PipeDisplay::bell() {}
 
 void PipeDisplay::flush() {
   takeFinishedRows();
-  if (!inputPending_()) {
-    takeCursorRow();
-  }
   writeOut();
 }
 
-void PipeDisplay::finish() {
+void PipeDisplay::showAll() {
   takeFinishedRows();
   takeCursorRow();
   writeOut();

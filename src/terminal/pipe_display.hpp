@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,18 +9,18 @@ namespace terminal {
 
 // The screen as plain text for a pipe or a file: each row once, in order,
 // ended by "\n", with no control sequences and no bell. It mirrors the rows
-// and a marker of what it has already written. A flush writes every row above
-// the cursor's, and the cursor's row up to the end of its text, so the prompt
-// "? " reaches a program on the other end before it answers; while the answer
-// is already waiting in the input, the cursor's row is held back until it is
-// finished, so an entry edited by the piped bytes appears as the editor left it.
-// Erased positions that were never written are not written.
+// and a marker of what it has already written; a row about to be scrolled
+// away unwritten is written first. The cursor's row is written up to the end
+// of its text only by showAll(), which the key source calls when it is about
+// to wait for input that is not there yet: so the prompt "? " reaches a
+// program on the other end before it answers, while an entry that the piped
+// bytes edit appears only as the editor left it. Erased positions are not
+// written.
 class PipeDisplay final : public console::Display {
  public:
   static constexpr int kScreenLines = 25;
 
-  // inputPending tells whether the next key is already there.
-  PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputPending);
+  PipeDisplay(int outFd, int scrollHeight);
 
   void clear() override;
   void putChar(int line, int column, char character) override;
@@ -31,11 +30,12 @@ class PipeDisplay final : public console::Display {
   void setCursorVisible(bool visible) override;
   void setCursorShape(console::CursorShape shape) override;
   void bell() override;
+  // Writes the rows above the cursor's.
   void flush() override;
 
-  // Writes everything still unwritten up to the cursor's row: the end of the
-  // run, whatever input is left.
-  void finish();
+  // Writes everything still unwritten, the cursor's row included: input is
+  // awaited, or the run ends.
+  void showAll();
 
  private:
   // Rows above the cursor's are finished: the rest of each, then "\n".
@@ -49,7 +49,6 @@ class PipeDisplay final : public console::Display {
 
   int outFd_;
   int scrollHeight_;
-  std::function<bool()> inputPending_;
   // Characters by column; kUnwritten where nothing was written (or it was
   // erased). A row's text ends at its last written character.
   std::vector<std::string> rows_;

@@ -61,7 +61,7 @@ class PipedSession final : public Session {
   PipedSession(const PipedSession&) = delete;
   PipedSession& operator=(const PipedSession&) = delete;
 
-  ~PipedSession() override { display_.finish(); }
+  ~PipedSession() override { display_.showAll(); }
 
   bool interactive() const override { return false; }
   int lineWidth() const override { return kWideLine; }
@@ -71,8 +71,8 @@ class PipedSession final : public Session {
 
  private:
   BreakSignal breakSignal_;
-  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask()};
-  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, [this] { return keys_.hasPendingInput(); }};
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight};
+  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask(), {}, [this] { display_.showAll(); }};
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ class RestoreBytes {
     std::copy_n(part.data(), count, bytes_.data() + size_);
     size_ += count;
   }
-  std::string_view view() const noexcept { return {bytes_.data(), size_}; }
+  [[nodiscard]] std::string_view view() const noexcept { return {bytes_.data(), size_}; }
 
  private:
   std::array<char, 64> bytes_{};

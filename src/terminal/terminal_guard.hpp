@@ -29,7 +29,7 @@ class TerminalGuard {
 
   // Readable (non-blocking; drain it) after the terminal was resized or the
   // process continued after a stop.
-  int wakeFd() const { return wakeRead_; }
+  [[nodiscard]] int wakeFd() const { return wakeRead_; }
   // Where the display keeps the model's cursor for the ways out.
   CursorRecord& cursorRecord();
 

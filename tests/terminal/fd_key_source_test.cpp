@@ -34,7 +34,7 @@ class FdKeySourceTest : public testing::Test {
     return result;
   }
   // Bytes that arrive after a pause, while the key source is waiting.
-  void sendLater(milliseconds pause, std::string bytes) {
+  void sendLater(milliseconds pause, const std::string& bytes) {
     writer_ = std::thread([this, pause, bytes] {
       std::this_thread::sleep_for(pause);
       input_.send(bytes);
@@ -89,14 +89,20 @@ TEST_F(FdKeySourceTest, AnEscapeAtTheEndOfInputIsStillTheEscKey) {
   EXPECT_EQ(keys(2), (std::vector<Key>{Key{KeyKind::Escape}, Key{KeyKind::EndOfInput}}));
 }
 
-TEST_F(FdKeySourceTest, TellsWhetherInputIsWaiting) {
-  EXPECT_FALSE(source_.hasPendingInput());
-  input_.send("1\n");
-  EXPECT_TRUE(source_.hasPendingInput());
-  EXPECT_EQ(source_.nextKey(), character('1'));
-  EXPECT_TRUE(source_.hasPendingInput());  // the Enter is queued
-  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Enter});
-  EXPECT_FALSE(source_.hasPendingInput());
+TEST(FdKeySourceBlocking, WarnsOnlyBeforeAWaitWithoutEnd) {
+  TestPipe input;
+  int warnings = 0;
+  FdKeySource source(input.readEnd(), std::nullopt, {}, [&] { ++warnings; });
+  input.send("12\x1b");
+  // One warning before the first read; none for the queued keys or for the
+  // short wait behind the ESC.
+  EXPECT_EQ(source.nextKey(), character('1'));
+  EXPECT_EQ(source.nextKey(), character('2'));
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Escape});
+  EXPECT_EQ(warnings, 1);
+  input.send("\r");
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Enter});
+  EXPECT_EQ(warnings, 2);
 }
 
 TEST(FdKeySourceWake, RunsTheWakeHandlerAndGoesOnWaitingForAKey) {

@@ -13,7 +13,8 @@ namespace {
 constexpr int kScrollHeight = 24;
 
 // Reports to the display as the console does: characters at the cursor,
-// line ends, scrolling at the last line of the scrolling area.
+// line ends, scrolling at the last line of the scrolling area. showAll() is
+// called where the key source would call it, before waiting for input.
 class PipeDisplayTest : public testing::Test {
  protected:
   PipeDisplayTest() { display_.clear(); }
@@ -40,21 +41,22 @@ class PipeDisplayTest : public testing::Test {
   }
 
   TestPipe out_;
-  bool inputPending_ = false;
-  PipeDisplay display_{out_.writeEnd(), kScrollHeight, [this] { return inputPending_; }};
+  PipeDisplay display_{out_.writeEnd(), kScrollHeight};
   int line_ = 1;
   int column_ = 1;
 };
 
-TEST_F(PipeDisplayTest, FlushShowsThePromptBeforeTheAnswerIsTyped) {
+TEST_F(PipeDisplayTest, ThePromptIsOutBeforeInputIsAwaited) {
   type("A");
   endLine();
   endLine();
   type("? ");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "A\n\n? ");
+  EXPECT_EQ(out_.drain(), "A\n\n");
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "? ");
   type("150");
-  display_.flush();
+  display_.showAll();
   EXPECT_EQ(out_.drain(), "150");
   endLine();
   display_.flush();
@@ -63,22 +65,21 @@ TEST_F(PipeDisplayTest, FlushShowsThePromptBeforeTheAnswerIsTyped) {
 
 TEST_F(PipeDisplayTest, WritesNothingTwice) {
   type("? ");
-  display_.flush();
-  display_.flush();
+  display_.showAll();
+  display_.showAll();
   type("1");
   display_.flush();
   endLine();
   display_.flush();
-  display_.flush();
+  display_.showAll();
   EXPECT_EQ(out_.drain(), "? 1\n");
 }
 
-TEST_F(PipeDisplayTest, InputAlreadyThereHoldsTheCursorRowBack) {
-  inputPending_ = true;
+TEST_F(PipeDisplayTest, AFlushHoldsTheEntryBackUntilItsLineIsDone) {
   type("? ");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "");
   type("12");
+  display_.flush();
   backspace();
   type("5");
   display_.flush();
@@ -92,13 +93,13 @@ TEST_F(PipeDisplayTest, ErasedPositionsAreNotWritten) {
   type("? 123");
   backspace();
   backspace();
-  display_.flush();
+  display_.showAll();
   EXPECT_EQ(out_.drain(), "? 1");
 }
 
 TEST_F(PipeDisplayTest, InputEndingAtAPromptEndsWithThePromptAndAnEmptyLine) {
   type("? ");
-  display_.flush();
+  display_.showAll();
   endLine();
   endLine();
   display_.flush();
@@ -114,7 +115,7 @@ TEST_F(PipeDisplayTest, RowsScrolledAwayUnwrittenAreWrittenFirst) {
     expected += "LINE " + std::to_string(n) + "\n";
   }
   type("? ");
-  display_.flush();
+  display_.showAll();
   EXPECT_EQ(out_.drain(), expected + "? ");
 }
 
@@ -122,7 +123,7 @@ TEST_F(PipeDisplayTest, RowsWrittenBeforeScrollingAreNotWrittenAgain) {
   std::string expected;
   for (int n = 1; n <= 30; ++n) {
     type("? " + std::to_string(n));
-    display_.flush();
+    display_.showAll();
     endLine();
     expected += "? " + std::to_string(n) + "\n";
   }
@@ -135,18 +136,11 @@ TEST_F(PipeDisplayTest, ScrollingKeepsAPartlyWrittenRowWhole) {
     endLine();
   }
   type("? ");
-  display_.flush();
+  display_.showAll();
   type("7");
   endLine();  // scrolls: the entry's row moves up, half of it written
   display_.flush();
   EXPECT_EQ(out_.drain(), std::string(kScrollHeight - 1, '\n') + "? 7\n");
-}
-
-TEST_F(PipeDisplayTest, FinishWritesTheCursorRowWhateverInputIsLeft) {
-  inputPending_ = true;
-  type("? 9");
-  display_.finish();
-  EXPECT_EQ(out_.drain(), "? 9");
 }
 
 }  // namespace

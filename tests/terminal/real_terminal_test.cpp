@@ -111,7 +111,7 @@ class RealTerminalTest : public testing::Test {
   }
 
   // Column and line of the cursor, counted from 1.
-  std::string cursor() const {
+  [[nodiscard]] std::string cursor() const {
     const std::string position = pane_->format("#{cursor_x} #{cursor_y}");
     std::istringstream in(position);
     int x = 0;

@@ -13,9 +13,14 @@ namespace terminal {
 // test the other. Both ends close with it.
 class TestPipe {
  public:
+  // Neither end is inherited by a program the test starts, unless it is
+  // made that program's standard input or output.
   TestPipe() {
     if (pipe(fds_.data()) != 0) {
       fds_ = {-1, -1};
+    }
+    for (const int fd : fds_) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
   ~TestPipe() {

@@ -1,0 +1,136 @@
+// The program in piped mode, driven as another program would drive it:
+// answering prompt by prompt, editing through the bytes, breaking with SIGINT.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "terminal/test_pipe.hpp"
+
+extern char** environ;
+
+namespace terminal {
+namespace {
+
+using std::chrono::milliseconds;
+
+// How long the program may stay silent before a read gives up.
+constexpr int kQuietMs = 10000;
+
+class PipedProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("CALLVALUE_BINARY");
+    if (binary == nullptr || *binary == '\0') {
+      GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input_.readEnd(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_.writeEnd(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::array<char*, 2> argv{const_cast<char*>(binary), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    output_.closeWriteEnd();
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Reads until the output ends with the text, or nothing came for a while.
+  std::string readUntil(const std::string& ending) {
+    for (;;) {
+      if (output_text_.size() >= ending.size() &&
+          output_text_.compare(output_text_.size() - ending.size(), ending.size(), ending) == 0) {
+        return output_text_;
+      }
+      pollfd ready{output_.readEnd(), POLLIN, 0};
+      if (poll(&ready, 1, kQuietMs) <= 0) {
+        return output_text_;
+      }
+      std::array<char, 4096> buffer{};
+      const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
+      if (count <= 0) {
+        return output_text_;
+      }
+      output_text_.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  static void expectEnding(const std::string& text, const std::string& ending) {
+    EXPECT_TRUE(text.ends_with(ending)) << "the output so far:\n"
+                                        << text << "\ndoes not end with:\n"
+                                        << ending;
+  }
+
+  // The exit status; -1 for a program that does not end by itself in time.
+  int exitStatus() {
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + milliseconds(kQuietMs);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        return -1;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TestPipe input_;
+  TestPipe output_;
+  std::string output_text_;
+  pid_t pid_ = 0;
+  bool waited_ = false;
+};
+
+TEST_F(PipedProgramTest, ShowsEachPromptBeforeItsAnswerIsWritten) {
+  EXPECT_EQ(readUntil("? "),
+            "THIS PROGRAM CALCULATES AMERICAN CALL\n"
+            "OPTION VALUES NUMERICALLY VIA A BINOMIAL\n"
+            "APPROXIMATION.\n\n\n"
+            "ENTER THE NUMBER OF ITERATIONS DESIRED\n"
+            "EXAMPLE: 150\n"
+            "? ");
+  input_.send("1\r\n");
+  expectEnding(readUntil("PRICE\n? "), "? 1\nENTER THE UNDERLYING STOCK PRICE\n? ");
+  input_.send("100\r");
+  expectEnding(readUntil("STRIKE PRICE\n? "), "? 100\nENTER THE STRIKE PRICE\n? ");
+  input_.closeWriteEnd();
+  expectEnding(readUntil("? \n\n"), "ENTER THE STRIKE PRICE\n? \n\n");
+  EXPECT_EQ(exitStatus(), 1);
+}
+
+TEST_F(PipedProgramTest, SigintAtAWaitingPromptIsTheBreak) {
+  readUntil("EXAMPLE: 150\n? ");
+  kill(pid_, SIGINT);
+  expectEnding(readUntil("*Break*\n"), "EXAMPLE: 150\n? \n*Break*\n");
+  EXPECT_EQ(exitStatus(), 0);
+}
+
+TEST_F(PipedProgramTest, EntriesEditedByTheBytesShowAsTheEditorLeftThem) {
+  // Backspace, and Esc followed by nothing for a while, as typed keys would.
+  input_.send("25\x7f\x7f");
+  input_.send("3\x1b");
+  std::this_thread::sleep_for(milliseconds(200));
+  input_.send("1\n");
+  EXPECT_TRUE(
+      readUntil("PRICE\n? ").ends_with("EXAMPLE: 150\n? 1\nENTER THE UNDERLYING STOCK PRICE\n? "));
+}
+
+}  // namespace
+}  // namespace terminal
