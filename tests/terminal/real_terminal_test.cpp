@@ -84,7 +84,7 @@ class RealTerminalTest : public testing::Test {
   }
 
   void start(int columns) {
-    pane_ = std::make_unique<TmuxPane>(columns, kLines,
+    pane_ = std::make_unique<TmuxPane>((dir_ / "tmux").string(), columns, kLines,
                                        "sh " + shellQuoted((dir_ / "run.sh").string()) + " " +
                                            shellQuoted(dir_.string()) + " " + shellQuoted(binary_));
   }
@@ -343,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SI
 
 // Job control needs an interactive shell in the pane.
 TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
-  pane_ = std::make_unique<TmuxPane>(80, kLines, "exec bash --norc --noprofile -i");
+  pane_ = std::make_unique<TmuxPane>((dir_ / "tmux").string(), 80, kLines,
+                                     "exec bash --norc --noprofile -i");
   const std::string dir = shellQuoted(dir_.string());
   pane_->type("stty -g > " + dir + "/before; " + shellQuoted(binary_) + "; stty -g > " + dir +
               "/after\n");

@@ -1,9 +1,6 @@
 #include "terminal/tmux_pane.hpp"
 
-#include <unistd.h>
-
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -15,9 +12,9 @@ bool TmuxPane::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-TmuxPane::TmuxPane(int columns, int lines, const std::string& command) {
-  static std::atomic<int> count{0};
-  socket_ = "callvalue-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+TmuxPane::TmuxPane(const std::string& socketPath, int columns, int lines,
+                   const std::string& command)
+    : socket_(socketPath) {
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(lines) + " " +
        shellQuoted(command));
 }
@@ -59,7 +56,8 @@ void TmuxPane::resize(int columns, int lines) const {
 }
 
 std::string TmuxPane::tmux(const std::string& arguments) const {
-  return shellOutput("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+  return shellOutput("tmux -S " + shellQuoted(socket_) + " -f /dev/null " + arguments +
+                     " 2>/dev/null");
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

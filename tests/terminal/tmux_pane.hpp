@@ -7,13 +7,14 @@
 
 namespace terminal {
 
-// A program running in a pane of a private tmux server (its own socket), for
-// tests that need a real terminal. The pane's command is run by sh.
+// A program running in a pane of a private tmux server, for tests that need
+// a real terminal. The server's socket is a file in a folder of the test's
+// own, so it goes when the folder does. The pane's command is run by sh.
 class TmuxPane {
  public:
   static bool available();
 
-  TmuxPane(int columns, int lines, const std::string& command);
+  TmuxPane(const std::string& socketPath, int columns, int lines, const std::string& command);
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
