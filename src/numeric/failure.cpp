@@ -1,12 +1,6 @@
 #include "numeric/failure.hpp"
 
 namespace numeric {
-namespace {
-
-// The program's one thread runs every statement; the number lives for the whole run.
-StatementNumber runningStatement = 0;
-
-}  // namespace
 
 std::string_view failureMessage(FailureCode code) {
   switch (code) {
@@ -20,14 +14,6 @@ std::string_view failureMessage(FailureCode code) {
       return "Division by zero";
   }
   return "Unknown failure";
-}
-
-void statement(StatementNumber number) noexcept {
-  runningStatement = number;
-}
-
-StatementNumber currentStatement() noexcept {
-  return runningStatement;
 }
 
 void raiseFailure(FailureCode code) {

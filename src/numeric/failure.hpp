@@ -31,12 +31,22 @@ class RunFailure {
   StatementNumber statement_;
 };
 
+// The running statement's number, kept for the whole run by the program's one
+// thread; only statement() writes it. It lives in the header so that
+// statement() is inline: every statement of the valuation's loops marks
+// itself, and a call there would cost more than the store.
+inline StatementNumber runningStatement = 0;
+
 // Marks the statement that starts running, so that a failure names it. Every
 // numbered statement calls this before its first operation.
-void statement(StatementNumber number) noexcept;
+inline void statement(StatementNumber number) noexcept {
+  runningStatement = number;
+}
 
 // The statement running now (0 before the first one).
-StatementNumber currentStatement() noexcept;
+inline StatementNumber currentStatement() noexcept {
+  return runningStatement;
+}
 
 // Throws RunFailure with the code and the current statement.
 [[noreturn]] void raiseFailure(FailureCode code);

@@ -51,18 +51,11 @@ class Real {
   // less an operand 25 places below it that exceeds a quarter of its unit,
   // which rounds to the Real just below the power of two, whose significand
   // is all ones. So the sum is rounded first, and only such a result (or one
-  // outside float's normal range) goes by the exponents.
-  friend Real operator+(Real a, Real b) {
-    const double exact = a.value_ + b.value_;
-    if (inFloatNormalRange(exact)) [[likely]] {
-      const auto rounded = static_cast<float>(exact);
-      if ((std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
-        return fromRounded(static_cast<double>(rounded));
-      }
-    }
-    return sumByExponents(a, b);
-  }
-  friend Real operator-(Real a, Real b) { return a + -b; }
+  // outside float's normal range) goes by the exponents. An exact zero needs
+  // neither: it only comes of operands of one exponent, or of two zeros.
+  friend Real operator+(Real a, Real b) { return roundSum(a.value_ + b.value_, a, b); }
+  // The right operand counts with its sign inverted.
+  friend Real operator-(Real a, Real b) { return roundSum(a.value_ - b.value_, a, -b); }
   // A zero factor gives an exact zero, which rounding keeps (without a sign).
   friend Real operator*(Real a, Real b) { return roundExact(a.value_ * b.value_); }
   // DivisionByZero for a zero divisor, whatever the dividend.
@@ -131,12 +124,30 @@ class Real {
     return magnitudeBits - kSmallestNormalFloatBits < kFloatNormalSpan;
   }
 
+  // The sum of a and b, exact in double, as a Real.
+  static Real roundSum(double exact, Real a, Real b) {
+    if (inFloatNormalRange(exact)) [[likely]] {
+      const auto rounded = static_cast<float>(exact);
+      if ((std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
+        return fromRounded(static_cast<double>(rounded));
+      }
+    }
+    if (exact == 0.0) {
+      return {};
+    }
+    return sumByExponents(a, b);
+  }
+
   // The one place where an exact result of an operation becomes a Real.
   // Most results lie in float's normal range, where a single test and the
-  // conversion do; overflow, the band, underflow and zero go the long way.
+  // conversion do, and many are an exact zero (a product with a worthless
+  // node); overflow, the band and underflow go the long way.
   static Real roundExact(double exact) {
     if (inFloatNormalRange(exact)) [[likely]] {
       return fromRounded(static_cast<double>(static_cast<float>(exact)));
+    }
+    if (exact == 0.0) {
+      return {};
     }
     return roundOutsideFloatNormals(exact);
   }

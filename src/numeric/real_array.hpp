@@ -21,6 +21,14 @@ class RealArray {
 
  private:
   static std::size_t checkedIndex(Real index) {
+    // An index that rounds into the array needs one test and one addition:
+    // from -1/2 up, a Real plus 1/2 truncates to its rounding (as in
+    // roundToWhole). Everything else takes the full way, failures included.
+    constexpr double kAbove = kLastIndex + 0.5;
+    const double value = index.toDouble();
+    if (value > -0.5 && value < kAbove) [[likely]] {
+      return static_cast<std::size_t>(value + 0.5);
+    }
     const int rounded = roundToInteger(index);
     if (rounded < 0 || rounded > kLastIndex) {
       raiseFailure(FailureCode::SubscriptOutOfRange);

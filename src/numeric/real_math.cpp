@@ -3,7 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+
+#include "numeric/whole_power.hpp"
 
 namespace numeric {
 namespace {
@@ -70,31 +73,14 @@ Real timesPowerOfTwo(Real p, int n) {
   return *scaled;
 }
 
-// The whole part of x, truncated toward zero; exact, as every Real of
-// magnitude 2^24 or more is whole.
+// The whole part of x, truncated toward zero. Contract: |x| < 2^24, where the
+// whole part fits a 32-bit integer and is exact as a float.
 Real wholePart(Real x) {
-  return Real(static_cast<float>(std::trunc(x.toDouble())));
+  return Real(static_cast<float>(static_cast<std::int32_t>(x.toDouble())));
 }
 
 bool isOddWhole(Real x) {
   return std::fmod(x.toDouble(), 2.0) != 0.0;
-}
-
-// base^count by repeated squaring from the lowest bit up; the base is only
-// squared while a higher bit remains, so no product is formed that the
-// result does not need.
-Real wholePower(Real base, unsigned count) {
-  Real power = kOne;
-  for (;;) {
-    if ((count & 1U) != 0) {
-      power = base * power;
-    }
-    count >>= 1U;
-    if (count == 0) {
-      return power;
-    }
-    base = base * base;
-  }
 }
 
 }  // namespace
@@ -136,7 +122,7 @@ Real realLog(Real x) {
   return realLog2(x) * lnOfTwo;
 }
 
-Real realPow(Real base, Real exponent) {
+Real realPowInGeneral(Real base, Real exponent) {
   if (exponent.isZero()) {
     return kOne;
   }
@@ -157,9 +143,15 @@ Real realPow(Real base, Real exponent) {
     return isOddWhole(exponent) ? -power : power;
   }
   const Real whole = wholePart(exponent);
-  const Real fraction = exponent - whole;
-  const Real fractionPower = fraction.isZero() ? kOne : realExp2(fraction * realLog2(base));
   const auto count = static_cast<unsigned>(magnitude(whole).toDouble());
+  // A whole exponent has no fraction to raise (its factor is exactly 1), so
+  // the power alone is the result, or divides 1.
+  if (whole == exponent) {
+    const Real power = wholePower(base, count);
+    return exponent.isNegative() ? kOne / power : power;
+  }
+  const Real fraction = exponent - whole;
+  const Real fractionPower = realExp2(fraction * realLog2(base));
   if (count == 0) {
     return fractionPower;
   }
@@ -167,7 +159,7 @@ Real realPow(Real base, Real exponent) {
   if (exponent.isNegative()) {
     return fractionPower / power;
   }
-  return fraction.isZero() ? power : fractionPower * power;
+  return fractionPower * power;
 }
 
 }  // namespace numeric

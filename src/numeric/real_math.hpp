@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "numeric/real.hpp"
+#include "numeric/whole_power.hpp"
+#include "numeric/whole_rounding.hpp"
 
 namespace numeric {
 
@@ -15,8 +19,11 @@ inline constexpr Real lnOfTwo{0x1.62e43p-1F};
 Real toReal(std::int16_t value);
 
 // The nearest whole number, halves away from zero. Overflow outside
-// -32768..32767 (so -32768.5 < x < 32767.5 is accepted).
-std::int16_t roundToInteger(Real x);
+// -32768..32767 (so -32768.5 < x < 32767.5 is accepted). Inline, as every
+// array index goes through it.
+inline std::int16_t roundToInteger(Real x) {
+  return roundToWhole<std::int16_t>(x);
+}
 
 // The program's integer division on 32-bit signed integers: divisor and
 // dividend rounded to the nearest whole number, halves away from zero
@@ -43,6 +50,23 @@ Real realLog(Real x);
 // with a fractional exponent, or with one of magnitude 2^24 or more;
 // DivisionByZero for 0 to a negative power and for a negative power whose
 // positive counterpart became 0; Overflow from any product or from realExp2.
-Real realPow(Real base, Real exponent);
+Real realPowInGeneral(Real base, Real exponent);
+
+// realPowInGeneral, with its most frequent case inline: a whole exponent
+// (0 included, which gives 1 for every base) whose power float can form.
+inline Real realPow(Real base, Real exponent) {
+  constexpr double kSquaringLimit = 65536.0;
+  const double y = exponent.toDouble();
+  if (std::fabs(y) < kSquaringLimit) {
+    const auto whole = static_cast<std::int32_t>(y);
+    if (whole == y) {
+      const auto count = static_cast<unsigned>(whole < 0 ? -whole : whole);
+      if (const std::optional<Real> power = wholePowerInFloat(base, count)) {
+        return whole < 0 ? Real(1.0F) / *power : *power;
+      }
+    }
+  }
+  return realPowInGeneral(base, exponent);
+}
 
 }  // namespace numeric
