@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <ios>
 #include <limits>
 
 #include "numeric/real_math.hpp"
@@ -30,6 +33,35 @@ TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(roundToInteger(Real(c.value)), c.expected) << c.value;
+  }
+}
+
+// Against std::round, which shares nothing with the half added before
+// truncating: every 1024th float bit pattern of both signs below 32768, and
+// every half from -32767.5 to 32766.5 with the four Reals on each side.
+TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
+  int mismatches = 0;
+  const auto check = [&mismatches](float value) {
+    const auto expected = static_cast<int>(std::round(static_cast<double>(value)));
+    if (mismatches < 10 && roundToInteger(Real(value)) != expected) {
+      ++mismatches;
+      ADD_FAILURE() << std::hexfloat << value;
+    }
+  };
+  for (std::uint32_t bits = 0; bits < std::bit_cast<std::uint32_t>(32768.0F); bits += 1024) {
+    check(std::bit_cast<float>(bits));
+    check(-std::bit_cast<float>(bits));
+  }
+  for (int whole = -32768; whole < 32767; ++whole) {
+    float below = static_cast<float>(whole) + 0.5F;
+    float above = below;
+    check(below);
+    for (int step = 0; step < 4; ++step) {
+      below = std::nextafter(below, -40000.0F);
+      above = std::nextafter(above, 40000.0F);
+      check(below);
+      check(above);
+    }
   }
 }
 

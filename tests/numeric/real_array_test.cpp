@@ -41,7 +41,15 @@ TEST_F(RealArrayTest, RoundsTheIndexHalvesAwayFromZero) {
     float index;
     int element;
   };
-  const Case cases[] = {{2.0F, 2}, {2.4F, 2}, {2.5F, 3}, {-0.49F, 0}, {5.49F, 5}, {0.5F, 1}};
+  // The hex rows are the Reals just below 5.5, 2.5 and 1/2; then tiny indexes.
+  const Case cases[] = {
+      {2.0F, 2},           {2.4F, 2},
+      {2.5F, 3},           {-0.49F, 0},
+      {5.49F, 5},          {0.5F, 1},
+      {0x1.5ffffep2F, 5},  {0x1.3ffffep1F, 2},
+      {0x1.fffffep-2F, 0}, {-0x1.fffffep-2F, 0},
+      {1e-30F, 0},         {-1e-30F, 0},
+  };
   const RealArray<5>& constant = array_;
   for (const Case& c : cases) {
     EXPECT_EQ(constant.at(Real(c.index)), toReal(static_cast<std::int16_t>(c.element + 1)))
