@@ -38,6 +38,20 @@ class Real {
     return fromRounded(roundTo24Bits(value));
   }
 
+  // Whether a float that rounds an exact result is also the Real that rounds
+  // it: from above 2^-126 to below 2^127, where a Real is a float normal and
+  // both round once, to nearest, ties to even. (A float of exactly 2^-126 may
+  // be a rounding from below, where a Real keeps more bits; from 2^127 on,
+  // which includes infinity, the Real would overflow.)
+  static constexpr bool floatRoundsAlike(float rounded) {
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(rounded) & kFloatMagnitude;
+    return magnitude - kAboveSmallestNormalFloatBits < kFloatAlikeSpan;
+  }
+  // The Real of such a float. Contract: floatRoundsAlike(rounded).
+  static constexpr Real fromFloatRounding(float rounded) {
+    return fromRounded(static_cast<double>(rounded));
+  }
+
   // The exact value, for output and tests.
   [[nodiscard]] constexpr double toDouble() const { return value_; }
 
@@ -53,9 +67,9 @@ class Real {
   // is all ones. So the sum is rounded first, and only such a result (or one
   // outside float's normal range) goes by the exponents. An exact zero needs
   // neither: it only comes of operands of one exponent, or of two zeros.
-  friend Real operator+(Real a, Real b) { return roundSum(a.value_ + b.value_, a, b); }
+  friend Real operator+(Real a, Real b) { return roundSum(a.value_ + b.value_, a, b, false); }
   // The right operand counts with its sign inverted.
-  friend Real operator-(Real a, Real b) { return roundSum(a.value_ - b.value_, a, -b); }
+  friend Real operator-(Real a, Real b) { return roundSum(a.value_ - b.value_, a, b, true); }
   // A zero factor gives an exact zero, which rounding keeps (without a sign).
   friend Real operator*(Real a, Real b) { return roundExact(a.value_ * b.value_); }
   // DivisionByZero for a zero divisor, whatever the dividend.
@@ -82,14 +96,14 @@ class Real {
   static constexpr double kSmallestNormalFloat = 0x1p-126;
   // Lifts the band below float's normal range into it, exactly.
   static constexpr double kBandLift = 0x1p64;
-  // Magnitudes from 2^-126 up to the overflow threshold, as a range of bit
-  // patterns (doubles of one sign order like their bits).
-  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  // Float magnitudes above 2^-126 and below 2^127, as a range of bit patterns
+  // (floats of one sign order like their bits).
+  static constexpr std::uint32_t kFloatMagnitude = 0x7FFFFFFF;
   static constexpr std::uint32_t kFloatFraction = 0x7FFFFF;
-  static constexpr std::uint64_t kSmallestNormalFloatBits =
-      std::bit_cast<std::uint64_t>(kSmallestNormalFloat);
-  static constexpr std::uint64_t kFloatNormalSpan =
-      std::bit_cast<std::uint64_t>(kOverflowThreshold) - kSmallestNormalFloatBits;
+  static constexpr std::uint32_t kAboveSmallestNormalFloatBits =
+      std::bit_cast<std::uint32_t>(0x1p-126F) + 1;
+  static constexpr std::uint32_t kFloatAlikeSpan =
+      std::bit_cast<std::uint32_t>(0x1p127F) - kAboveSmallestNormalFloatBits;
 
   static constexpr Real fromRounded(double rounded) {
     Real r;
@@ -97,8 +111,8 @@ class Real {
     return r;
   }
 
-  // Decided before rounding, so the conversion to float below never sees a
-  // value beyond its range.
+  // Decided on the exact value, before roundTo24Bits, which must not see a
+  // value that rounds beyond float's range.
   static bool roundsToOverflow(double exact) { return std::fabs(exact) >= kOverflowThreshold; }
 
   // Rounds to a 24-bit significand, ties to even; 0 when the magnitude is
@@ -117,34 +131,30 @@ class Real {
     return static_cast<double>(static_cast<float>(exact * kBandLift)) / kBandLift;
   }
 
-  // From 2^-126 up to the overflow threshold, where the conversion to float
-  // is the whole rounding.
-  static bool inFloatNormalRange(double exact) {
-    const std::uint64_t magnitudeBits = std::bit_cast<std::uint64_t>(exact) & ~kSignBit;
-    return magnitudeBits - kSmallestNormalFloatBits < kFloatNormalSpan;
-  }
-
-  // The sum of a and b, exact in double, as a Real.
-  static Real roundSum(double exact, Real a, Real b) {
-    if (inFloatNormalRange(exact)) [[likely]] {
-      const auto rounded = static_cast<float>(exact);
-      if ((std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
-        return fromRounded(static_cast<double>(rounded));
-      }
+  // The exact sum or difference of a and b as a Real. The right operand is
+  // negated only on the long way, where the rule needs it.
+  static Real roundSum(double exact, Real a, Real b, bool subtract) {
+    const auto rounded = static_cast<float>(exact);
+    if (floatRoundsAlike(rounded) &&
+        (std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
+      return fromFloatRounding(rounded);
     }
     if (exact == 0.0) {
       return {};
     }
-    return sumByExponents(a, b);
+    return sumByExponents(a, subtract ? -b : b);
   }
 
   // The one place where an exact result of an operation becomes a Real.
-  // Most results lie in float's normal range, where a single test and the
-  // conversion do, and many are an exact zero (a product with a worthless
-  // node); overflow, the band and underflow go the long way.
+  // Most results lie in float's normal range, where the conversion to float
+  // and a test of its bits do, and many are an exact zero (a product with a
+  // worthless node); overflow, the band and underflow go the long way. The
+  // conversion may see a value beyond float's range: it then gives infinity
+  // or float's largest value (IEEE conversion), both beyond the test.
   static Real roundExact(double exact) {
-    if (inFloatNormalRange(exact)) [[likely]] {
-      return fromRounded(static_cast<double>(static_cast<float>(exact)));
+    const auto rounded = static_cast<float>(exact);
+    if (floatRoundsAlike(rounded)) [[likely]] {
+      return fromFloatRounding(rounded);
     }
     if (exact == 0.0) {
       return {};

@@ -27,7 +27,7 @@ class RealArray {
     constexpr double kAbove = kLastIndex + 0.5;
     const double value = index.toDouble();
     if (value > -0.5 && value < kAbove) [[likely]] {
-      return static_cast<std::size_t>(value + 0.5);
+      return static_cast<std::size_t>(static_cast<int>(value + 0.5));
     }
     const int rounded = roundToInteger(index);
     if (rounded < 0 || rounded > kLastIndex) {

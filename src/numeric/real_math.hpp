@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 #include "numeric/real.hpp"
 #include "numeric/whole_power.hpp"
@@ -52,17 +51,23 @@ Real realLog(Real x);
 // positive counterpart became 0; Overflow from any product or from realExp2.
 Real realPowInGeneral(Real base, Real exponent);
 
-// realPowInGeneral, with its most frequent case inline: a whole exponent
-// (0 included, which gives 1 for every base) whose power float can form.
+// realPowInGeneral, with its most frequent cases inline: the exponent 0,
+// which gives 1 for every base, and a whole exponent whose power float can
+// form.
 inline Real realPow(Real base, Real exponent) {
   constexpr double kSquaringLimit = 65536.0;
-  const double y = exponent.toDouble();
-  if (std::fabs(y) < kSquaringLimit) {
-    const auto whole = static_cast<std::int32_t>(y);
-    if (whole == y) {
-      const auto count = static_cast<unsigned>(whole < 0 ? -whole : whole);
-      if (const std::optional<Real> power = wholePowerInFloat(base, count)) {
-        return whole < 0 ? Real(1.0F) / *power : *power;
+  if (exponent.isZero()) {
+    return Real(1.0F);
+  }
+  const double size = std::fabs(exponent.toDouble());
+  if (size < kSquaringLimit) {
+    const auto count = static_cast<int>(size);
+    if (count == size) {
+      const float chain =
+          wholePowerChainInFloat(static_cast<float>(base.toDouble()), static_cast<unsigned>(count));
+      if (Real::floatRoundsAlike(chain)) {
+        const Real power = Real::fromFloatRounding(chain);
+        return exponent.isNegative() ? Real(1.0F) / power : power;
       }
     }
   }

@@ -16,44 +16,56 @@ namespace numeric {
 // leaves the range, and a negative base keeps its sign through them.
 Real wholePowerBySquaring(Real base, unsigned count);
 
-// The same chain of products in native float, when float provably gives the
-// same Real at every step; nothing otherwise. Never fails. Inline, as it is
-// most of the valuation's work.
+// The same chain of products in native float, on a base converted to float,
+// for a count below 2^kBits. Its result is the Real chain's whenever
+// Real::floatRoundsAlike holds for it; otherwise it means nothing. Inline, as
+// it is most of the valuation's work.
 //
-// A float product of float operands is the Real product whenever the exact
-// product lies from 2^-126 up to (not including) 2^127: there a Real is a
-// float normal, and both round the exact value once, to nearest, ties to even.
-// Every square feeds the result: a base is squared only while a 1 bit remains
-// above it, and the last square is multiplied into the power. With |base| >= 1
-// every factor is at least 1 in magnitude, so no rounded product is smaller
-// than either factor and every intermediate lies between 1 and the result;
-// with |base| <= 1 every intermediate lies between the result and 1. A result
-// above 2^-126 and below 2^127 thus proves that every step stayed where float
-// and Real agree (an intermediate of exactly 2^-126 could be a rounding from
-// below, so that bound is excluded). A base below 2^-126, which float cannot
-// hold, ends below 2^-126 too and is left to the Real chain. Multiplying by 1
-// where a bit is 0 is exact, and a mask chooses the factor, since the bits of
-// a count follow no pattern that a branch predictor could learn.
-inline std::optional<Real> wholePowerInFloat(Real base, unsigned count) {
-  constexpr std::uint32_t kOneBits = std::bit_cast<std::uint32_t>(1.0F);
-  constexpr std::uint32_t kSmallestNormalBits = std::bit_cast<std::uint32_t>(0x1p-126F);
-  constexpr std::uint32_t kRealLimitBits = std::bit_cast<std::uint32_t>(0x1p127F);
-  constexpr std::uint32_t kMagnitude = 0x7FFFFFFF;
-  auto square = static_cast<float>(base.toDouble());
-  float power = 1.0F;
-  for (;;) {
-    const std::uint32_t keep = 0U - (count & 1U);
-    const std::uint32_t factor = (std::bit_cast<std::uint32_t>(square) & keep) | (kOneBits & ~keep);
-    power = std::bit_cast<float>(factor) * power;
+// Why the result's range proves every step: a float product of two floats is
+// the Real product as long as float rounds the exact product alike (above
+// 2^-126, below 2^127). Every square up to the count's highest bit feeds the
+// result. With |base| >= 1 every factor is at least 1 in magnitude, so no
+// rounded product is smaller than either factor, and every intermediate lies
+// between 1 and the result; with |base| <= 1 every intermediate lies between
+// the result and 1. A result in that range thus has every step in it. A base
+// below 2^-126, which float cannot hold, ends below 2^-126 too and is left to
+// the Real chain.
+//
+// The chain has no branch that depends on the count, whose bits follow no
+// pattern that a branch predictor could learn: it runs through all kBits bits,
+// and the factor of each bit is picked from a pair, 1 or the square. Where a
+// bit is 0 the power is multiplied by 1, which is exact, so the squares above
+// the highest bit, which the Real chain does not form, never reach the result
+// (whether they overflow or vanish).
+template <int kBits>
+float wholePowerChainInFloat(float base, unsigned count) {
+  float factors[2] = {1.0F, base};
+  float power = factors[count & 1U];
+  for (int bit = 1; bit < kBits; ++bit) {
+    factors[1] = factors[1] * factors[1];
     count >>= 1U;
-    if (count == 0) {
-      break;
-    }
-    square = square * square;
+    power = factors[count & 1U] * power;
   }
-  const std::uint32_t size = std::bit_cast<std::uint32_t>(power) & kMagnitude;
-  if (size > kSmallestNormalBits && size < kRealLimitBits) {
-    return Real(power);
+  return power;
+}
+
+// The float chain for any count below 65536, in as few bits as will do.
+inline float wholePowerChainInFloat(float base, unsigned count) {
+  if (count < 16) {
+    return wholePowerChainInFloat<4>(base, count);
+  }
+  if (count < 256) {
+    return wholePowerChainInFloat<8>(base, count);
+  }
+  return wholePowerChainInFloat<16>(base, count);
+}
+
+// The float chain's result as a Real, when it is the Real chain's; nothing
+// otherwise. Never fails.
+inline std::optional<Real> wholePowerInFloat(Real base, unsigned count) {
+  const float power = wholePowerChainInFloat(static_cast<float>(base.toDouble()), count);
+  if (Real::floatRoundsAlike(power)) {
+    return Real::fromFloatRounding(power);
   }
   return std::nullopt;
 }
