@@ -3,153 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "terminal/tmux_pane.hpp"
+#include "terminal/dialogue_screen.hpp"
+#include "terminal/real_terminal_fixture.hpp"
 
 namespace terminal {
 namespace {
-
-namespace fs = std::filesystem;
-using Screen = std::vector<std::string>;
-
-constexpr int kLines = 25;
-
-// Records the terminal's mode before and after the program, the program's
-// process id and how it ended; then keeps the pane open. The shell survives
-// Ctrl+C (the program gets the default action back on exec) and its reports
-// of a killed program stay off the screen.
-constexpr const char* kRunScript = R"(trap : INT
-exec 2> "$1/errors"
-stty -g > "$1/before"
-sh -c 'echo $$ > "$1/pid"; exec "$2"' sh "$1" "$2"
-echo $? > "$1/status"
-stty -g > "$1/after"
-exec sleep 600
-)";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string dump(const Screen& screen) {
-  std::string text;
-  for (std::size_t i = 0; i < screen.size(); ++i) {
-    text += std::to_string(i + 1) + "|" + screen[i] + "\n";
-  }
-  return text;
-}
-
-Screen padded(Screen screen) {
-  screen.resize(kLines);
-  return screen;
-}
-
-class RealTerminalTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxPane::available()) {
-      GTEST_SKIP() << "tmux is not installed; the real-terminal tests need it (apt-get install "
-                      "tmux)";
-    }
-    const char* binary = std::getenv("CALLVALUE_BINARY");
-    if (binary == nullptr || *binary == '\0') {
-      GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
-    }
-    binary_ = binary;
-    std::string pattern = (fs::temp_directory_path() / "callvalue-terminal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ / "run.sh") << kRunScript;
-  }
-
-  void TearDown() override {
-    pane_.reset();
-    if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
-  }
-
-  void start(int columns) {
-    pane_ = std::make_unique<TmuxPane>((dir_ / "tmux").string(), columns, kLines,
-                                       "sh " + shellQuoted((dir_ / "run.sh").string()) + " " +
-                                           shellQuoted(dir_.string()) + " " + shellQuoted(binary_));
-  }
-
-  // Waits until the pane shows exactly these lines (the rest blank).
-  void expectScreen(const Screen& expected) {
-    Screen shown;
-    EXPECT_TRUE(eventually([&] {
-      shown = padded(pane_->screen());
-      return shown == padded(expected);
-    })) << "expected:\n"
-        << dump(padded(expected)) << "shown:\n"
-        << dump(shown);
-  }
-
-  // Waits until the line (counted from 1) reads so.
-  void expectLine(int line, const std::string& text) {
-    std::string shown;
-    EXPECT_TRUE(eventually([&] {
-      shown = padded(pane_->screen())[static_cast<std::size_t>(line - 1)];
-      return shown == text;
-    })) << "line "
-        << line << " shows \"" << shown << "\", expected \"" << text << "\"";
-  }
-
-  // Column and line of the cursor, counted from 1.
-  [[nodiscard]] std::string cursor() const {
-    const std::string position = pane_->format("#{cursor_x} #{cursor_y}");
-    std::istringstream in(position);
-    int x = 0;
-    int y = 0;
-    in >> x >> y;
-    return std::to_string(y + 1) + ";" + std::to_string(x + 1);
-  }
-
-  // Waits until a file of the run has its line; returns it.
-  std::string written(const std::string& name) {
-    std::string text;
-    EXPECT_TRUE(eventually([&] {
-      text = readFile(dir_ / name);
-      return !text.empty() && text.back() == '\n';
-    })) << "nothing written to "
-        << name;
-    return text;
-  }
-
-  // Waits for the program to end; its status as sh reports it.
-  std::string endStatus() {
-    written("after");
-    const std::string status = written("status");
-    return status.substr(0, status.find('\n'));
-  }
-
-  pid_t programPid() { return static_cast<pid_t>(std::stol(written("pid"))); }
-
-  // After the end: the mode as before the run, the cursor shown.
-  void expectTerminalPutBack() {
-    EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before"));
-    EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
-  }
-
-  std::string binary_;
-  fs::path dir_;
-  std::unique_ptr<TmuxPane> pane_;
-};
 
 struct FirstScreenCase {
   const char* name;
@@ -179,6 +42,13 @@ const FirstScreenCase kFirstScreens[] = {
      "9;3"},
 };
 
+// The first screen at 80 columns with this entry typed.
+Screen firstScreenWith(const std::string& entry) {
+  Screen lines = kFirstScreens[0].lines;
+  lines.back() += " " + entry;
+  return lines;
+}
+
 class FirstScreenTest : public RealTerminalTest,
                         public testing::WithParamInterface<FirstScreenCase> {};
 
@@ -186,7 +56,7 @@ TEST_P(FirstScreenTest, ShowsTheBannerAndPromptThenBreaksOnCtrlC) {
   const FirstScreenCase& test = GetParam();
   start(test.columns);
   expectScreen(test.lines);
-  EXPECT_EQ(cursor(), test.promptCursor);
+  expectCursor(test.promptCursor);
   EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
 
   pane_->key("C-c");
@@ -194,9 +64,9 @@ TEST_P(FirstScreenTest, ShowsTheBannerAndPromptThenBreaksOnCtrlC) {
   broken.emplace_back("*Break*");
   expectScreen(broken);
   EXPECT_EQ(endStatus(), "0");
-  expectTerminalPutBack();
   // The cursor stays on the line below "*Break*".
-  EXPECT_EQ(cursor(), std::to_string(broken.size() + 1) + ";1");
+  expectCursor(std::to_string(broken.size() + 1) + ";1");
+  expectTerminalPutBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FirstScreenTest, testing::ValuesIn(kFirstScreens),
@@ -207,41 +77,22 @@ INSTANTIATE_TEST_SUITE_P(Windows, FirstScreenTest, testing::ValuesIn(kFirstScree
 TEST_F(RealTerminalTest, ValuesAnOptionTypedKeyByKeyAndScrolls) {
   start(80);
   expectLine(8, "?");
-  for (const char* entry : {"1", "100", "100", "365", "N", "1.05", "N", ".2", "0"}) {
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  for (const std::string& entry : dialogue.entries()) {
     pane_->type(entry);
     pane_->key("Enter");
   }
-  expectLine(24, "?");
+  expectScreen(dialogue.screen());
   pane_->type("N");
   pane_->key("Enter");
   // The dialogue's 40 lines have scrolled lines 1 to 24; line 25 stays blank.
-  expectScreen({"? N",
-                "ENTER ONE PLUS THE INTEREST RATE ON THE U.S. TBILL",
-                "WITH CLOSEST MATURITY DATE TO THE OPTION'S",
-                "EXPIRATION DATE. EXAMPLE: 1.05",
-                "? 1.05",
-                "DO YOU WISH TO HAVE THE STANDARD DEVIATION OF",
-                "THE UNDERLYING STOCK CALCULATED? (TYPE Y OR N)",
-                "? N",
-                "ENTER THE STANDARD DEVIATION. EXAMPLE: .20",
-                "? .2",
-                "ENTER THE DIVIDEND YIELD AS A PERCENT.",
-                "NOTE: IF NO MORE DIVIDENDS ARE TO BE PAID",
-                "ON THIS OPTION BEFORE EXPIRATION ENTER",
-                "ZERO. EXAMPLE: .0125 OR 0.",
-                "? 0",
-                "THE VALUE OF THE AMERICAN CALL OPTION IS",
-                "  12.11",
-                "THE CALL OPTION DELTA IS",
-                "   0.550",
-                "WOULD YOU LIKE TO VALUE ANOTHER",
-                "CALL OPTION? (ENTER Y OR N).",
-                "? N",
-                "",
-                ""});
+  dialogue.answer("N");
+  dialogue.end();
+  expectScreen(dialogue.screen());
   EXPECT_EQ(endStatus(), "0");
+  expectCursor("24;1");
   expectTerminalPutBack();
-  EXPECT_EQ(cursor(), "24;1");
 }
 
 TEST_F(RealTerminalTest, EditsEntriesWithTheEditingKeys) {
@@ -300,23 +151,34 @@ TEST_F(RealTerminalTest, EditsEntriesWithTheEditingKeys) {
   expectTerminalPutBack();
 }
 
-TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResized) {
+TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   start(80);
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
   // At 30 columns the lines are cut, not wrapped as the terminal would wrap
   // them by itself.
-  pane_->resize(30, kLines);
-  Screen narrow;
-  for (const std::string& line : first) {
-    const std::string cut = line.substr(0, 30);
-    narrow.push_back(cut.substr(0, cut.find_last_not_of(' ') + 1));
-  }
-  expectScreen(narrow);
-  pane_->resize(80, kLines);
+  pane_->resize(30, kPaneLines);
+  expectScreen(cut(first, 30));
+  pane_->resize(80, kPaneLines);
   expectScreen(first);
-  EXPECT_EQ(cursor(), "8;3");
-  pane_->key("C-c");
+  expectCursor("8;3");
+
+  // At the closing question the screen holds lines longer than 40 columns.
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  pane_->paste(dialogue.typed("\r"));
+  expectScreen(dialogue.screen());
+  pane_->resize(40, kPaneLines);
+  expectScreen(cut(dialogue.screen(), 40));
+  pane_->resize(80, kPaneLines);
+  expectScreen(dialogue.screen());
+  expectCursor("24;3");
+
+  pane_->type("N");
+  pane_->key("Enter");
+  dialogue.answer("N");
+  dialogue.end();
+  expectScreen(dialogue.screen());
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();
 }
@@ -330,10 +192,10 @@ TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   expectLine(8, "? 12");
   ASSERT_EQ(kill(programPid(), GetParam()), 0);
   EXPECT_EQ(endStatus(), std::to_string(128 + GetParam()));
-  expectTerminalPutBack();
-  EXPECT_EQ(cursor(), "8;5");
+  expectCursor("8;5");
   // The screen keeps what the program wrote.
-  expectLine(1, "THIS PROGRAM CALCULATES AMERICAN CALL");
+  expectScreen(firstScreenWith("12"));
+  expectTerminalPutBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
@@ -341,34 +203,38 @@ INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SI
                            return std::string(sigabbrev_np(info.param));
                          });
 
-// Job control needs an interactive shell in the pane.
 TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
-  pane_ = std::make_unique<TmuxPane>((dir_ / "tmux").string(), 80, kLines,
-                                     "exec bash --norc --noprofile -i");
-  const std::string dir = shellQuoted(dir_.string());
-  pane_->type("stty -g > " + dir + "/before; " + shellQuoted(binary_) + "; stty -g > " + dir +
-              "/after\n");
+  start(80);
   expectLine(8, "?");
-  pane_->type("7");
-  expectLine(8, "? 7");
+  pane_->type("15");
+  expectLine(8, "? 15");
 
   pane_->key("C-z");
-  EXPECT_TRUE(eventually([&] {
-    return dump(pane_->screen()).find("Stopped") != std::string::npos;
-  })) << dump(pane_->screen());
-  pane_->type("stty -g > " + dir + "/stopped; fg\n");
-  // Continued: the whole screen as the program had it, the shell's lines gone.
-  expectScreen({"THIS PROGRAM CALCULATES AMERICAN CALL", "OPTION VALUES NUMERICALLY VIA A BINOMIAL",
-                "APPROXIMATION.", "", "", "ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150",
-                "? 7"});
-  EXPECT_EQ(cursor(), "8;4");
-  EXPECT_EQ(written("stopped"), readFile(dir_ / "before"));
+  expectModePutBack("stopped");
+  // The shell's notice lands where the program left the cursor.
+  expectLine(8, "? 15Stopped");
+  // Resized while stopped: the program learns the new size only from the
+  // terminal itself.
+  pane_->resize(30, kPaneLines);
+  pane_->signal("continue");
+  // Continued: the whole screen as the program had it, the shell's line gone.
+  expectScreen(cut(firstScreenWith("15"), 30));
+  pane_->resize(80, kPaneLines);
+  expectScreen(firstScreenWith("15"));
+  expectCursor("8;5");
 
-  // Still in raw mode: the entry goes on key by key.
-  pane_->type("5");
-  expectLine(8, "? 75");
-  pane_->key("C-c");
-  EXPECT_EQ(written("after"), readFile(dir_ / "before"));
+  // Still in raw mode: the program's editor takes the key, not the terminal.
+  pane_->key("BSpace");
+  expectLine(8, "? 1");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  dialogue.answer("N");
+  dialogue.end();
+  // The answers after the "1" typed already.
+  pane_->paste(dialogue.typed("\r").substr(dialogue.entries().front().size()));
+  expectScreen(dialogue.screen());
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ void TmuxPane::type(const std::string& text) const {
   }
 }
 
+void TmuxPane::paste(const std::string& bytes) const {
+  tmux("set-buffer -b paste -- " + shellQuoted(bytes));
+  tmux("paste-buffer -d -r -b paste");
+}
+
+void TmuxPane::signal(const std::string& channel) const {
+  tmux("wait-for -S " + shellQuoted(channel));
+}
+
 std::vector<std::string> TmuxPane::screen() const {
   std::istringstream text(tmux("capture-pane -p"));
   std::vector<std::string> lines;

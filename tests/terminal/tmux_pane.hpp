@@ -23,6 +23,12 @@ class TmuxPane {
   void key(const std::string& name) const;
   // Each character as a key of its own.
   void type(const std::string& text) const;
+  // The bytes in one go, as a terminal delivers a paste; no byte is changed
+  // (an LF stays an LF).
+  void paste(const std::string& bytes) const;
+  // Wakes whatever in the pane waits with "tmux wait-for" on the channel, or
+  // the next one to wait there.
+  void signal(const std::string& channel) const;
 
   // The pane's lines, trailing blanks removed.
   std::vector<std::string> screen() const;
