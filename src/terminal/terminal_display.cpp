@@ -100,6 +100,10 @@ void TerminalDisplay::flush() {
   }
   writeAll(outFd_, out_);
   out_.clear();
+  // While the program waits, the terminal may move its cursor by itself: a
+  // resize reflows its lines at once but may be reported only after the next
+  // key, which would then be drawn where the reflow left the cursor.
+  terminalCursor_.reset();
 }
 
 void TerminalDisplay::redraw(TerminalSize size) {

@@ -1,9 +1,11 @@
 // Whole dialogues pasted into a real terminal at once: every entry answers
-// its own prompt, none is lost or doubled, also when the paste comes before
-// the program has started.
+// its own prompt, none is lost or doubled, also while the window changes
+// size and when the paste comes before the program has started.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -66,6 +68,52 @@ TEST_F(RealTerminalTest, KeepsWhatWasPastedBeforeItStarted) {
   // The terminal, not yet in the program's hands, echoes each line.
   expectLine(static_cast<int>(dialogue.entries().size()), "N");
   pane_->signal("start");
+  expectScreen(dialogue.screen());
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+struct WindowSize {
+  int columns;
+  int lines;
+};
+
+// Narrower than 80 columns, and shorter than the 24 lines that scroll; the
+// last is the size at the start.
+constexpr std::array<WindowSize, 5> kSizes{
+    {{40, kPaneLines}, {80, 20}, {30, kPaneLines}, {100, 30}, {80, kPaneLines}}};
+
+TEST_F(RealTerminalTest, GoesOnThroughManyPastedValuationsWhileTheWindowIsResized) {
+  start(80);
+  expectLine(8, "?");
+  // More than the 4096 bytes the terminal holds for the program at a time,
+  // so mid-way the program goes back to the terminal for the rest and draws
+  // the screen again there, at whatever size the window has then (on 20
+  // lines it draws it all again at every line end). Only the last valuation
+  // has one step, so its closing question shows once.
+  Dialogue dialogue;
+  for (int round = 0; round < 53; ++round) {
+    for (const Valuation& valuation : {kHundredFiftySteps, kTwoSteps, kTwoAndAHalfSteps}) {
+      dialogue.value(valuation);
+      dialogue.answer("Y");
+    }
+  }
+  dialogue.value(kOneStep);
+  pane_->paste(dialogue.typed("\r"));
+  // Resized over and over until the program, through with the paste, shows
+  // the closing question at the size of the start.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    for (const WindowSize size : kSizes) {
+      pane_->resize(size.columns, size.lines);
+    }
+  } while (!shows(dialogue.screen()) && std::chrono::steady_clock::now() < deadline);
+  expectScreen(dialogue.screen());
+
+  pane_->type("N");
+  pane_->key("Enter");
+  dialogue.answer("N");
+  dialogue.end();
   expectScreen(dialogue.screen());
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();

@@ -183,6 +183,24 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   expectTerminalPutBack();
 }
 
+TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
+  start(80);
+  const Screen first = kFirstScreens[0].lines;
+  expectScreen(first);
+  pane_->resize(30, kPaneLines);
+  expectScreen(cut(first, 30));
+  // Widened again, the terminal reflows its lines at once, which moves its
+  // cursor back onto the "?" the redraw left last, but tells the program a
+  // moment later: the key and the break come first.
+  pane_->resize(80, kPaneLines);
+  pane_->type("7");
+  pane_->key("C-c");
+  expectLine(8, "? 7");
+  expectLine(9, "*Break*");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 class FatalSignalTest : public RealTerminalTest, public testing::WithParamInterface<int> {};
 
 TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {

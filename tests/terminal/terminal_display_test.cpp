@@ -50,7 +50,7 @@ TEST_F(TerminalDisplayTest, NothingReachesTheTerminalBeforeTheFlush) {
   display_.bell();
   EXPECT_EQ(out_.drain(), "");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "? 1\a");
+  EXPECT_EQ(out_.drain(), "\x1b[1;1H? 1\a");
 }
 
 TEST_F(TerminalDisplayTest, PositionsEveryCharacterThatDoesNotFollowTheLastOne) {
@@ -72,7 +72,7 @@ TEST_F(TerminalDisplayTest, ErasingDrawsABlank) {
   put(1, 1, "12");
   display_.eraseChar(1, 2);
   display_.flush();
-  EXPECT_EQ(out_.drain(), "12\x1b[1;2H ");
+  EXPECT_EQ(out_.drain(), "\x1b[1;1H12\x1b[1;2H ");
 }
 
 TEST_F(TerminalDisplayTest, ShowsTheCursorWhereTheModelHasItOnlyAtTheFlush) {
@@ -82,10 +82,13 @@ TEST_F(TerminalDisplayTest, ShowsTheCursorWhereTheModelHasItOnlyAtTheFlush) {
   EXPECT_EQ(out_.drain(), "");
   display_.flush();
   EXPECT_EQ(out_.drain(), "\x1b[5;1H? \x1b[?25h");
+  // While the key was awaited the terminal may have moved its cursor (a
+  // resize reflows its lines before the program hears of it), so the
+  // echo is positioned afresh.
   display_.setCursorVisible(false);
   put(5, 3, "7");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[?25l7");
+  EXPECT_EQ(out_.drain(), "\x1b[?25l\x1b[5;3H7");
   EXPECT_EQ(record_.line.load(), 5);
   EXPECT_EQ(record_.column.load(), 3);
 }
