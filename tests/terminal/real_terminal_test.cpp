@@ -189,8 +189,9 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   expectScreen(first);
   pane_->resize(30, kPaneLines);
   expectScreen(cut(first, 30));
-  // Widened again, the terminal reflows its lines at once, which moves its
-  // cursor back onto the "?" the redraw left last, but tells the program a
+  // Widened again, the terminal reflows its lines at once, which pulls its
+  // cursor back to the end of what the prompt's line holds (the redraw drew
+  // the "?" but not the blank behind it), and tells the program only a
   // moment later: the key and the break come first.
   pane_->resize(80, kPaneLines);
   pane_->type("7");
