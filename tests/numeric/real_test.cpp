@@ -127,6 +127,10 @@ TEST(RealArithmetic, RoundsEachOperationOnItsOwn) {
       {0x1p-64, Op::Multiply, 0x1p-64, 0x1p-128},                 // the smallest Real
       {0x1.000002p-64, Op::Multiply, 0x1p-63, 0x1.000002p-127},   // the band keeps 24 bits
       {0x1.fffffep126, Op::Add, 0x1.fffffep101, 0x1.fffffep126},  // 25 places apart: no overflow
+      // Float rounds these two to 2^-126 (a tie, to its even neighbour); a
+      // Real keeps the band's 24 bits and holds them exactly.
+      {0x1.fffffep-1, Op::Multiply, 0x1p-126, 0x1.fffffep-127},
+      {0x1p-127, Op::Add, 0x1.fffffcp-128, 0x1.fffffep-127},
   };
   for (const Case& c : cases) {
     const Real a = exactly(c.a);
