@@ -147,10 +147,11 @@ class Real {
 
   // The one place where an exact result of an operation becomes a Real.
   // Most results lie in float's normal range, where the conversion to float
-  // and a test of its bits do, and many are an exact zero (a product with a
-  // worthless node); overflow, the band and underflow go the long way. The
-  // conversion may see a value beyond float's range: it then gives infinity
-  // or float's largest value (IEEE conversion), both beyond the test.
+  // and a test of its bits do, and many are an exact zero (the valuation
+  // multiplies by many nodes worth nothing); overflow, the band and underflow
+  // go the long way. The conversion may see a value beyond float's range: it
+  // then gives infinity or float's largest value (IEEE conversion), both
+  // beyond the test.
   static Real roundExact(double exact) {
     const auto rounded = static_cast<float>(exact);
     if (floatRoundsAlike(rounded)) [[likely]] {

@@ -23,10 +23,13 @@ class RealArray {
   static std::size_t checkedIndex(Real index) {
     // An index that rounds into the array needs one test and one addition:
     // from -1/2 up, a Real plus 1/2 truncates to its rounding (as in
-    // roundToWhole). Everything else takes the full way, failures included.
+    // roundToWhole, which says why a Real, unlike a wider double, never
+    // rounds wrong that way). Everything else takes the full way, failures
+    // included.
     constexpr double kAbove = kLastIndex + 0.5;
     const double value = index.toDouble();
     if (value > -0.5 && value < kAbove) [[likely]] {
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       return static_cast<std::size_t>(static_cast<int>(value + 0.5));
     }
     const int rounded = roundToInteger(index);

@@ -46,8 +46,6 @@ constexpr Real kOne{1.0F};
 constexpr Real kExp2Limit{128.0F};
 // Below this magnitude 2^t rounds to 1.
 constexpr Real kExp2Negligible{0x1p-25F};
-// From here on a whole exponent no longer goes through repeated squaring.
-constexpr Real kSquaringLimit{65536.0F};
 // Every Real of this magnitude or more is whole and even.
 constexpr Real kWholeLimit{0x1p24F};
 

@@ -17,6 +17,9 @@ inline constexpr Real lnOfTwo{0x1.62e43p-1F};
 // Every 16-bit signed integer exactly.
 Real toReal(std::int16_t value);
 
+// From here on a whole exponent no longer goes through repeated squaring.
+inline constexpr Real kSquaringLimit{65536.0F};
+
 // The nearest whole number, halves away from zero. Overflow outside
 // -32768..32767 (so -32768.5 < x < 32767.5 is accepted). Inline, as every
 // array index goes through it.
@@ -55,12 +58,11 @@ Real realPowInGeneral(Real base, Real exponent);
 // which gives 1 for every base, and a whole exponent whose power float can
 // form.
 inline Real realPow(Real base, Real exponent) {
-  constexpr double kSquaringLimit = 65536.0;
   if (exponent.isZero()) {
     return Real(1.0F);
   }
   const double size = std::fabs(exponent.toDouble());
-  if (size < kSquaringLimit) {
+  if (size < kSquaringLimit.toDouble()) {
     const auto count = static_cast<int>(size);
     if (count == size) {
       const float chain =

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
+#include <array>
 #include <optional>
 
 #include "numeric/real.hpp"
@@ -39,7 +37,7 @@ Real wholePowerBySquaring(Real base, unsigned count);
 // (whether they overflow or vanish).
 template <int kBits>
 float wholePowerChainInFloat(float base, unsigned count) {
-  float factors[2] = {1.0F, base};
+  std::array<float, 2> factors = {1.0F, base};
   float power = factors[count & 1U];
   for (int bit = 1; bit < kBits; ++bit) {
     factors[1] = factors[1] * factors[1];

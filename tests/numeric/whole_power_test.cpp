@@ -44,7 +44,7 @@ bool inFloatAgreement(Real value) {
 Real randomBase(std::mt19937_64& rng, int low, int high) {
   const int exponent = std::uniform_int_distribution(low, high)(rng);
   const auto fraction = static_cast<std::uint32_t>(rng()) & 0x7FFFFFU;
-  const float significand = std::bit_cast<float>((127U << 23) | fraction);  // in [1, 2)
+  const auto significand = std::bit_cast<float>((127U << 23) | fraction);  // in [1, 2)
   const double value = std::ldexp(static_cast<double>(significand), exponent);
   return *Real::nearest((rng() & 1U) != 0 ? -value : value);
 }
