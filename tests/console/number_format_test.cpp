@@ -179,6 +179,9 @@ TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
       {Real(-1e-20F), "-1E-20"},
       {exactReal(0x1p-128), " 2.938736E-39"},
       {exactReal(0x1.fffffep126), " 1.701412E+38"},
+      // 4.2352934(8)E-22: its 8-digit string 42352935 rounds up again to 7
+      // digits (found by the number-output fuzz target).
+      {exactReal(0x1.0001fep-71), " 4.235294E-22"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
