@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -189,6 +190,9 @@ class Real {
 };
 
 static_assert(std::is_trivially_copyable_v<Real>);
+// The rounding relies on IEEE 754 float and double, and on a conversion beyond
+// float's range giving infinity.
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
 static_assert(sizeof(Real) == sizeof(double));
 
 }  // namespace numeric
