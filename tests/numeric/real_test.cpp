@@ -17,7 +17,9 @@ namespace {
 
 enum class Op : char { Add = '+', Subtract = '-', Multiply = '*', Divide = '/' };
 
-Real apply(Op op, Real a, Real b) {
+// The operation on Reals, or on hardware floats for comparison.
+template <typename Number>
+Number apply(Op op, Number a, Number b) {
   switch (op) {
     case Op::Add:
       return a + b;
@@ -28,21 +30,7 @@ Real apply(Op op, Real a, Real b) {
     case Op::Divide:
       return a / b;
   }
-  return Real();
-}
-
-float applyFloat(Op op, float a, float b) {
-  switch (op) {
-    case Op::Add:
-      return a + b;
-    case Op::Subtract:
-      return a - b;
-    case Op::Multiply:
-      return a * b;
-    case Op::Divide:
-      return a / b;
-  }
-  return 0.0F;
+  return Number();
 }
 
 // Builds a Real outside float's normal range from an exact double.
@@ -194,7 +182,7 @@ TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
     const int near =
         std::clamp(exponentField(a) + std::uniform_int_distribution(-30, 30)(rng), 1, 253);
     const float b = additive ? randomFloat(rng, near, near) : randomFloat(rng, 65, 189);
-    const float hardware = applyFloat(op, a, b);
+    const float hardware = apply(op, a, b);
     if (std::fabs(hardware) < 0x1p-126F && hardware != 0.0F) {
       continue;  // the band is tested below
     }
