@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "terminal/dialogue_screen.hpp"
 #include "terminal/real_terminal_fixture.hpp"
 
@@ -57,9 +58,7 @@ TEST_P(PastedValuationTest, AnswersEachPromptInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, PastedValuationTest, testing::ValuesIn(kEnters),
-                         [](const testing::TestParamInfo<EnterCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing_support::CaseName());
 
 TEST_F(RealTerminalTest, KeepsWhatWasPastedBeforeItStarted) {
   startWhenSignalled(80);

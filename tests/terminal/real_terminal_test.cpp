@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/case_name.hpp"
 #include "terminal/dialogue_screen.hpp"
 #include "terminal/real_terminal_fixture.hpp"
 
@@ -70,9 +71,7 @@ TEST_P(FirstScreenTest, ShowsTheBannerAndPromptThenBreaksOnCtrlC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FirstScreenTest, testing::ValuesIn(kFirstScreens),
-                         [](const testing::TestParamInfo<FirstScreenCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing_support::CaseName());
 
 TEST_F(RealTerminalTest, ValuesAnOptionTypedKeyByKeyAndScrolls) {
   start(80);

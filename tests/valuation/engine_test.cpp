@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numeric/failure.hpp"
+#include "support/case_name.hpp"
 #include "valuation/program_state.hpp"
 #include "valuation/valuation.hpp"
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"FourStepsWithoutDividend", {.iterations = 4, .strikePrice = 90}, 16.95, 0.793, 1e-2},
         {"FractionalSteps", {.iterations = 2.5}, 5.99, 0.441, 1e-2},
     }),
-    [](const testing::TestParamInfo<ValuedCase>& info) { return info.param.name; });
+    testing_support::CaseName());
 
 TEST(EngineDelta, EachValuationShowsItsOwnDelta) {
   ProgramState state;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
          FailureCode::DivisionByZero},
         {"NoStockPriceOneStep", {.stockPrice = 0}, 60060, FailureCode::DivisionByZero},
     }),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    testing_support::CaseName());
 
 TEST(EngineFailures, ClearingBeyondTheArrayFailsAt460) {
   ProgramState state;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/case_name.hpp"
+
 namespace valuation {
 namespace {
 
@@ -33,9 +35,7 @@ TEST_P(Transcripts, RunAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Piped, Transcripts, testing::ValuesIn(readTranscripts(transcriptFolder())),
-                         [](const testing::TestParamInfo<Transcript>& info) {
-                           return info.param.name;
-                         });
+                         ::testing_support::CaseName());
 
 }  // namespace
 }  // namespace valuation
