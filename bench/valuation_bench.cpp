@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "valuation/program_state.hpp"
+#include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace {
@@ -23,9 +23,9 @@ int paidByStep(int step) {
   return (step * 4) / (kSteps + 1);
 }
 
-valuation::ProgramState inputs(bool withDividends) {
+program_state::ProgramState inputs(bool withDividends) {
   using numeric::Real;
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   state.iterations = Real(static_cast<float>(kSteps));
   state.stockPrice = Real(kStockPrice);
   state.strikePrice = Real(kStrikePrice);
@@ -42,7 +42,7 @@ valuation::ProgramState inputs(bool withDividends) {
 }
 
 void realValuation(benchmark::State& bench, bool withDividends) {
-  valuation::ProgramState state = inputs(withDividends);
+  program_state::ProgramState state = inputs(withDividends);
   for (auto _ : bench) {
     valuation::valueOption(state);
     benchmark::DoNotOptimize(state.nodeValue.at(numeric::Real(1.0F)));

@@ -8,7 +8,7 @@
 # Usage: bench/whole_run.sh [callvalue binary] [runs]
 set -euo pipefail
 
-binary=${1:-build/src/callvalue}
+binary=${1:-build/release/callvalue}
 runs=${2:-200}
 answers=$'150\n100\n100\n365\nN\n1.05\nN\n.2\n0\nN'
 

@@ -9,7 +9,7 @@
 #include "console/run_end.hpp"
 #include "fuzz_support.hpp"
 #include "numeric/failure.hpp"
-#include "valuation/program_state.hpp"
+#include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::DecodedBytes keys(data, size);
   console::BreakFlag breakFlag;
   console::Console console(display, keys, breakFlag, 80);
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   try {
     valuation::runDialogue(state, console);
     (void)console::endRun(console, console::kExitNormal);

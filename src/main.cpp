@@ -8,8 +8,8 @@
 #include "console/console.hpp"
 #include "console/run_end.hpp"
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "terminal/session.hpp"
-#include "valuation/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr std::string_view kUsage =
 int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
   console::Console console(session.display(), session.keys(), breakFlag, session.lineWidth(),
                            session.scrollHeight());
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   try {
     valuation::runDialogue(state, console);
   } catch (const numeric::RunFailure& failure) {

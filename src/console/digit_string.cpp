@@ -1,8 +1,9 @@
+#include "console/digit_string.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "console/number_format.hpp"
 #include "console/wide_integer.hpp"
 
 namespace console {

@@ -1,16 +1,16 @@
 #include "estimators/estimators.hpp"
-#include "numeric/failure.hpp"
 #include "numeric/real_math.hpp"
+#include "numeric/statement.hpp"
 
 namespace estimators {
 namespace {
 
+using numeric::kHalf;
+using numeric::kOne;
 using numeric::Real;
 using numeric::realPow;
 using numeric::statement;
 
-constexpr Real kOne{1.0F};
-constexpr Real kHalf{0.5F};
 constexpr Real kDaysPerDiscountYear{360.0F};
 constexpr Real kPercent{0.01F};
 constexpr Real kFaceValue{10000.0F};
@@ -21,7 +21,7 @@ constexpr Real kMinusHundred{-100.0F};
 
 }  // namespace
 
-void computeRateFromBill(valuation::ProgramState& s, console::Console& console) {
+void computeRateFromBill(program_state::ProgramState& s, console::Console& console) {
   // clang-format off
   statement(10030); console.writeLine("THE FOLLOWING INFORMATION SHOULD BE OBTAINED");
   statement(10040); console.writeLine("FROM THE US TBILL WITH THE CLOSEST MATURITY");

@@ -1,19 +1,19 @@
 #include "estimators/estimators.hpp"
-#include "numeric/failure.hpp"
+#include "numeric/statement.hpp"
 
 namespace estimators {
 namespace {
 
+using numeric::kOne;
 using numeric::Real;
 using numeric::statement;
 
-constexpr Real kOne{1.0F};
 constexpr Real kMinusOne{-1.0F};
 constexpr Real kTwo{2.0F};
 
 }  // namespace
 
-void enterPriceData(valuation::ProgramState& s, console::Console& console) {
+void enterPriceData(program_state::ProgramState& s, console::Console& console) {
   // clang-format off
   statement(30020); console.writeLine("ENTER PRICE THEN DIVIDEND.");
   statement(30030); console.writeLine("EXAMPLE: 30.60,1.75");
@@ -34,7 +34,7 @@ void enterPriceData(valuation::ProgramState& s, console::Console& console) {
   // clang-format on
 }
 
-void enterYieldData(valuation::ProgramState& s, console::Console& console) {
+void enterYieldData(program_state::ProgramState& s, console::Console& console) {
   // clang-format off
   statement(40020); console.writeLine("ENTER HOLDING PERIOD YIELDS.");
   statement(40030); console.writeLine("EXAMPLE: 1.432");

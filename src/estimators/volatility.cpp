@@ -1,24 +1,24 @@
 #include "estimators/estimators.hpp"
-#include "numeric/failure.hpp"
 #include "numeric/real_math.hpp"
+#include "numeric/statement.hpp"
 
 namespace estimators {
 namespace {
 
+using numeric::kHalf;
+using numeric::kOne;
+using numeric::kZero;
 using numeric::Real;
 using numeric::realLog;
 using numeric::realPow;
 using numeric::statement;
 
-constexpr Real kZero{0.0F};
-constexpr Real kOne{1.0F};
 constexpr Real kMinusOne{-1.0F};
 constexpr Real kTwo{2.0F};
-constexpr Real kHalf{0.5F};
 
 }  // namespace
 
-void estimateSigma(valuation::ProgramState& s, console::Console& console) {
+void estimateSigma(program_state::ProgramState& s, console::Console& console) {
   // clang-format off
   statement(20020); console.writeLine("ENTER THE NUMBER OF PERIODS TO BE USED");
   statement(20030); console.writeLine("TO ESTIMATE THE VARIANCE.");

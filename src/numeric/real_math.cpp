@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "numeric/integer_rounding.hpp"
 #include "numeric/whole_power.hpp"
 
 namespace numeric {
@@ -42,7 +43,6 @@ constexpr std::array<Real, 4> kLog2Numerator = {Real(0x1.33ef34p+2F), Real(0x1.8
 constexpr std::array<Real, 4> kLog2Denominator = {Real(1.0F), Real(0x1.9b61b8p+2F),
                                                   Real(0x1.22e3a8p+2F), Real(0x1.6a05cep-2F)};
 
-constexpr Real kOne{1.0F};
 constexpr Real kExp2Limit{128.0F};
 // Below this magnitude 2^t rounds to 1.
 constexpr Real kExp2Negligible{0x1p-25F};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/screen.hpp"
 #include "terminal/fd_output.hpp"
 
 namespace terminal {
@@ -12,7 +13,7 @@ constexpr char kUnwritten = '\0';
 }  // namespace
 
 PipeDisplay::PipeDisplay(int outFd, int scrollHeight)
-    : outFd_(outFd), scrollHeight_(scrollHeight), rows_(kScreenLines) {}
+    : outFd_(outFd), scrollHeight_(scrollHeight), rows_(console::Screen::kLines) {}
 
 void PipeDisplay::clear() {
   // What the screen showed is not lost: it goes out before the rows are blanked.

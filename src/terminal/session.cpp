@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/screen.hpp"
 #include "terminal/break_signal.hpp"
 #include "terminal/fd_key_source.hpp"
 #include "terminal/pipe_display.hpp"
@@ -15,8 +16,7 @@ namespace {
 
 constexpr int kWideLine = 80;
 constexpr int kNarrowLine = 40;
-constexpr int kScreenLines = 25;
-constexpr int kScrollHeight = 24;
+constexpr int kScrollHeight = console::Screen::kLines - 1;
 
 // Both ends are terminals: raw mode, drawing, signals.
 class InteractiveSession final : public Session {
@@ -27,7 +27,7 @@ class InteractiveSession final : public Session {
         // A terminal narrower than 80 columns gets the 40-column screen.
         lineWidth_(size_.columns < kWideLine ? kNarrowLine : kWideLine),
         // On a short terminal the scrolling area is the terminal's lines.
-        scrollHeight_(size_.lines < kScreenLines ? size_.lines : kScrollHeight),
+        scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
         guard_(STDIN_FILENO, STDOUT_FILENO, saved),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
         keys_(STDIN_FILENO, breakSignal_.waitMask(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/screen.hpp"
 #include "terminal/control_sequences.hpp"
 #include "terminal/fd_output.hpp"
 
@@ -22,7 +23,7 @@ TerminalDisplay::TerminalDisplay(int outFd, int lineWidth, int scrollHeight, Ter
       scrollHeight_(scrollHeight),
       size_(size),
       cursorRecord_(cursorRecord),
-      rows_(kScreenLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)) {}
+      rows_(console::Screen::kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)) {}
 
 void TerminalDisplay::clear() {
   for (std::string& row : rows_) {
@@ -147,7 +148,7 @@ void TerminalDisplay::appendShape() {
 }
 
 void TerminalDisplay::drawRows() {
-  for (int line = 1; line <= kScreenLines; ++line) {
+  for (int line = 1; line <= console::Screen::kLines; ++line) {
     const std::string& row = rows_[static_cast<std::size_t>(line - 1)];
     const std::size_t first = row.find_first_not_of(kBlank);
     if (first == std::string::npos) {

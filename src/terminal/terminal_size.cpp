@@ -2,10 +2,12 @@
 
 #include <sys/ioctl.h>
 
+#include "console/screen.hpp"
+
 namespace terminal {
 namespace {
 
-constexpr int kDefaultLines = 25;
+constexpr int kDefaultLines = console::Screen::kLines;
 constexpr int kDefaultColumns = 80;
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "estimators/estimators.hpp"
-#include "numeric/failure.hpp"
+#include "numeric/statement.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
+using numeric::kOne;
+using numeric::kZero;
 using numeric::statement;
-
-constexpr Real kZero{0.0F};
-constexpr Real kOne{1.0F};
 
 void writeBanner(console::Console& console) {
   // clang-format off

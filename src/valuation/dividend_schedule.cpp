@@ -1,16 +1,17 @@
-#include "numeric/failure.hpp"
+#include "numeric/integer_rounding.hpp"
 #include "numeric/real_math.hpp"
+#include "numeric/statement.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using numeric::integerQuotient;
+using numeric::kHalf;
+using numeric::kOne;
+using numeric::kZero;
+using numeric::Real;
 using numeric::statement;
-
-constexpr Real kZero{0.0F};
-constexpr Real kOne{1.0F};
-constexpr Real kHalf{0.5F};
 
 }  // namespace
 

@@ -1,18 +1,19 @@
-#include "numeric/failure.hpp"
 #include "numeric/real_math.hpp"
+#include "numeric/statement.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
+using numeric::kHalf;
+using numeric::kOne;
+using numeric::kZero;
+using numeric::Real;
 using numeric::realExp;
 using numeric::realPow;
 using numeric::statement;
 
-constexpr Real kZero{0.0F};
-constexpr Real kOne{1.0F};
 constexpr Real kTwo{2.0F};
-constexpr Real kHalf{0.5F};
 constexpr Real kDaysPerYear{365.0F};
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
-#include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
@@ -43,7 +43,7 @@ TEST(RateFromBill, PricesTheBillAndShowsTheRate) {
   for (const RateCase& c : cases) {
     ConsoleRig rig;
     rig.keys.then(c.entries);
-    valuation::ProgramState state;
+    program_state::ProgramState state;
     computeRateFromBill(state, rig.console);
     EXPECT_NEAR(state.onePlusRate.toDouble(), c.onePlusRate, 1e-4) << c.entries;
     const std::vector<std::string> lines = shownLines(rig.display);
@@ -56,7 +56,7 @@ TEST(RateFromBill, PricesTheBillAndShowsTheRate) {
 TEST(RateFromBill, AsksForTheThreeQuotes) {
   ConsoleRig rig;
   rig.keys.then("14.61\n14.55\n90\n");
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   computeRateFromBill(state, rig.console);
   EXPECT_EQ(shownLines(rig.display), (std::vector<std::string>{
                                          "THE FOLLOWING INFORMATION SHOULD BE OBTAINED",
@@ -95,7 +95,7 @@ TEST(RateFromBill, FailsWhereTheGrowthIsFormed) {
   for (const FailureCase& c : cases) {
     ConsoleRig rig;
     rig.keys.then(c.entries);
-    valuation::ProgramState state;
+    program_state::ProgramState state;
     const std::optional<RunFailure> failure =
         failureOf([&] { computeRateFromBill(state, rig.console); });
     ASSERT_TRUE(failure.has_value()) << c.entries;

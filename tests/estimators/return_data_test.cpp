@@ -7,8 +7,8 @@
 #include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
-#include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
@@ -24,13 +24,13 @@ Real real(double value) {
   return Real(static_cast<float>(value));
 }
 
-valuation::ProgramState withPeriods(double periodCount) {
-  valuation::ProgramState state;
+program_state::ProgramState withPeriods(double periodCount) {
+  program_state::ProgramState state;
   state.periodCount = real(periodCount);
   return state;
 }
 
-std::vector<double> yields(const valuation::ProgramState& state, int count) {
+std::vector<double> yields(const program_state::ProgramState& state, int count) {
   std::vector<double> values;
   for (int position = 1; position <= count; ++position) {
     values.push_back(state.holdingYield.at(real(position)).toDouble());
@@ -47,7 +47,7 @@ std::string entriesOf(const std::string& entry, int times) {
 TEST(PriceData, ShowsEachPeriodsYield) {
   ConsoleRig rig;
   rig.keys.then("30.60,1.75\n31.00,0\n29.50,0.50\n");
-  valuation::ProgramState state = withPeriods(3);
+  program_state::ProgramState state = withPeriods(3);
   enterPriceData(state, rig.console);
   EXPECT_EQ(shownLines(rig.display), (std::vector<std::string>{
                                          "ENTER PRICE THEN DIVIDEND.",
@@ -88,7 +88,7 @@ TEST(PriceData, DerivesTheYieldsFromConsecutivePrices) {
   for (const PriceCase& c : cases) {
     ConsoleRig rig;
     rig.keys.then(c.entries);
-    valuation::ProgramState state = withPeriods(c.periodCount);
+    program_state::ProgramState state = withPeriods(c.periodCount);
     enterPriceData(state, rig.console);
     const std::vector<double> taken = yields(state, static_cast<int>(c.yields.size()));
     for (std::size_t i = 0; i < c.yields.size(); ++i) {
@@ -103,14 +103,14 @@ TEST(PriceData, FillsTheWholeTableAndNoMore) {
   {
     ConsoleRig rig;
     rig.keys.then(entriesOf("30,0\n", 226));
-    valuation::ProgramState state = withPeriods(226);
+    program_state::ProgramState state = withPeriods(226);
     enterPriceData(state, rig.console);
     EXPECT_EQ(state.periodCount.toDouble(), 225.0);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.0);
   }
   ConsoleRig rig;
   rig.keys.then(entriesOf("30,0\n", 227));
-  valuation::ProgramState state = withPeriods(227);
+  program_state::ProgramState state = withPeriods(227);
   const std::optional<RunFailure> failure = failureOf([&] { enterPriceData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 30090);
@@ -121,7 +121,7 @@ TEST(PriceData, AZeroPriceFailsWhenTheNextYieldDividesByIt) {
   const std::string thirdPeriod = "32,0\n";
   ConsoleRig rig;
   rig.keys.then("0,0\n31,0\n" + thirdPeriod);
-  valuation::ProgramState state = withPeriods(3);
+  program_state::ProgramState state = withPeriods(3);
   const std::optional<RunFailure> failure = failureOf([&] { enterPriceData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 30090);
@@ -133,7 +133,7 @@ TEST(PriceData, AZeroPriceFailsWhenTheNextYieldDividesByIt) {
 TEST(YieldData, NumbersEachYieldRightAligned) {
   ConsoleRig rig;
   rig.keys.then("1.1\n1.2\n.9\n");
-  valuation::ProgramState state = withPeriods(3);
+  program_state::ProgramState state = withPeriods(3);
   enterYieldData(state, rig.console);
   EXPECT_EQ(shownLines(rig.display),
             (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432", "  1",
@@ -145,7 +145,7 @@ TEST(YieldData, NumbersEachYieldRightAligned) {
 
 TEST(YieldData, NoPeriodsAskForNoYield) {
   ConsoleRig rig;
-  valuation::ProgramState state = withPeriods(0);
+  program_state::ProgramState state = withPeriods(0);
   enterYieldData(state, rig.console);
   EXPECT_EQ(shownLines(rig.display),
             (std::vector<std::string>{"ENTER HOLDING PERIOD YIELDS.", "EXAMPLE: 1.432"}));
@@ -155,13 +155,13 @@ TEST(YieldData, FillsTheWholeTableAndNoMore) {
   {
     ConsoleRig rig;
     rig.keys.then(entriesOf("1.5\n", 225));
-    valuation::ProgramState state = withPeriods(225);
+    program_state::ProgramState state = withPeriods(225);
     enterYieldData(state, rig.console);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.5);
   }
   ConsoleRig rig;
   rig.keys.then(entriesOf("1.5\n", 226));
-  valuation::ProgramState state = withPeriods(226);
+  program_state::ProgramState state = withPeriods(226);
   const std::optional<RunFailure> failure = failureOf([&] { enterYieldData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), 40070);

@@ -7,8 +7,8 @@
 #include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
-#include "valuation/program_state.hpp"
 
 namespace estimators {
 namespace {
@@ -46,7 +46,7 @@ TEST_P(Estimates, AnnualiseTheVarianceOfTheLogYields) {
   const EstimateCase& c = GetParam();
   ConsoleRig rig;
   rig.keys.then(c.entries);
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   estimateSigma(state, rig.console);
   EXPECT_NEAR(state.variance.toDouble(), c.variance, 1e-5);
   EXPECT_NEAR(state.sigma.toDouble(), c.sigma, 1e-5);
@@ -78,7 +78,7 @@ TEST(EstimateShortfall, ASumOfSquaresShortOfTheMeanByRoundingIsNoVariance) {
   // rounded step by step, and the sum comes out below 3 mean^2.
   ConsoleRig rig;
   rig.keys.then("3\nHPY\n1.1\n1.1\n1.1\n12\n");
-  valuation::ProgramState state;
+  program_state::ProgramState state;
   estimateSigma(state, rig.console);
   const numeric::Real shortfall =
       state.sumSquaredLogYield - (state.meanLogYield * state.meanLogYield * state.periodCount);
@@ -91,7 +91,7 @@ TEST(EstimateKinds, OnlyHpyInCapitalsSelectsTheYields) {
   for (const std::string answer : {"hpy", "PRICE", "", "HPY."}) {
     ConsoleRig rig;
     rig.keys.then("3\n" + answer + "\n30,0\n31,0\n32,0\n12\n");
-    valuation::ProgramState state;
+    program_state::ProgramState state;
     estimateSigma(state, rig.console);
     EXPECT_EQ(state.periodCount.toDouble(), 2.0) << "answer \"" << answer << "\"";
   }
@@ -116,7 +116,7 @@ TEST(EstimateFailures, NameTheFailingStatement) {
   for (const FailureCase& c : cases) {
     ConsoleRig rig;
     rig.keys.then(c.entries);
-    valuation::ProgramState state;
+    program_state::ProgramState state;
     const std::optional<RunFailure> failure = failureOf([&] { estimateSigma(state, rig.console); });
     ASSERT_TRUE(failure.has_value()) << c.entries;
     EXPECT_EQ(failure->statement(), c.statement) << c.entries;

@@ -7,8 +7,8 @@
 
 #include "estimators/dialogue_checks.hpp"
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
-#include "valuation/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
@@ -18,6 +18,7 @@ using console::ConsoleRig;
 using estimators::testing_support::failureOf;
 using estimators::testing_support::shownLines;
 using numeric::FailureCode;
+using numeric::Real;
 using numeric::RunFailure;
 
 Real real(double value) {

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "numeric/failure.hpp"
+#include "program_state/program_state.hpp"
 #include "support/case_name.hpp"
-#include "valuation/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using numeric::FailureCode;
+using numeric::Real;
 using numeric::RunFailure;
 using numeric::StatementNumber;
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "valuation/program_state.hpp"
+#include "program_state/program_state.hpp"
 
 namespace valuation {
+
+using program_state::ProgramState;
 
 // The program's driver (statements 40 to 780): the banner once, then
 // valuations until the closing answer is not exactly "Y". Returns after the

@@ -28,7 +28,6 @@ struct RunStop {
 // keys from a KeySource.
 class Console {
  public:
-  static constexpr int kScreenLines = Screen::kLines;
   static constexpr int kDefaultScrollHeight = 24;
   static constexpr int kMaxEntryLength = LineEditor::kMaxLength;
 

@@ -18,8 +18,6 @@ namespace terminal {
 // written.
 class PipeDisplay final : public console::Display {
  public:
-  static constexpr int kScreenLines = 25;
-
   PipeDisplay(int outFd, int scrollHeight);
 
   void clear() override;

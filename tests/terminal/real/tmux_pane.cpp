@@ -1,4 +1,4 @@
-#include "terminal/tmux_pane.hpp"
+#include "terminal/real/tmux_pane.hpp"
 
 #include <array>
 #include <cstdio>

@@ -19,8 +19,6 @@ namespace terminal {
 // the terminal's present size is kept but not drawn.
 class TerminalDisplay final : public console::Display {
  public:
-  static constexpr int kScreenLines = 25;
-
   TerminalDisplay(int outFd, int lineWidth, int scrollHeight, TerminalSize size,
                   CursorRecord& cursorRecord);
 

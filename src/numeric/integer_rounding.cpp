@@ -1,8 +1,7 @@
+#include "numeric/integer_rounding.hpp"
+
 #include <cstdint>
 #include <limits>
-
-#include "numeric/real_math.hpp"
-#include "numeric/whole_rounding.hpp"
 
 namespace numeric {
 

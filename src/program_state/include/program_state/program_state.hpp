@@ -5,7 +5,7 @@
 #include "numeric/real.hpp"
 #include "numeric/real_array.hpp"
 
-namespace valuation {
+namespace program_state {
 
 using numeric::Real;
 using numeric::RealArray;
@@ -74,4 +74,4 @@ struct ProgramState {
   RealArray<225> nextNodeValue;
 };
 
-}  // namespace valuation
+}  // namespace program_state

@@ -1,3 +1,5 @@
+#include "numeric/integer_rounding.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <ios>
 #include <limits>
 
-#include "numeric/real_math.hpp"
 #include "numeric/real_printer.hpp"
 
 namespace numeric {

@@ -1,12 +1,14 @@
-#include "terminal/dialogue_screen.hpp"
+#include "terminal/real/dialogue_screen.hpp"
 
 #include <algorithm>
 #include <cstddef>
 
+#include "console/screen.hpp"
+
 namespace terminal {
 namespace {
 
-constexpr std::size_t kScreenLines = 25;
+constexpr auto kScreenLines = static_cast<std::size_t>(console::Screen::kLines);
 constexpr std::size_t kScrollLines = 24;
 
 }  // namespace

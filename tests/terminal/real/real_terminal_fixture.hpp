@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "terminal/dialogue_screen.hpp"
-#include "terminal/tmux_pane.hpp"
+#include "terminal/real/dialogue_screen.hpp"
+#include "terminal/real/tmux_pane.hpp"
 
 namespace terminal {
 

@@ -189,6 +189,11 @@ class Real {
   double value_ = 0.0;
 };
 
+// The small constants the program's statements use again and again.
+inline constexpr Real kZero{0.0F};
+inline constexpr Real kHalf{0.5F};
+inline constexpr Real kOne{1.0F};
+
 static_assert(std::is_trivially_copyable_v<Real>);
 // The rounding relies on IEEE 754 float and double, and on a conversion beyond
 // float's range giving infinity.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "numeric/failure.hpp"
@@ -26,5 +27,22 @@ Integer roundToWhole(Real x) {
   }
   return static_cast<Integer>(value + std::copysign(0.5, value));
 }
+
+// Every 16-bit signed integer exactly.
+Real toReal(std::int16_t value);
+
+// The nearest whole number, halves away from zero. Overflow outside
+// -32768..32767 (so -32768.5 < x < 32767.5 is accepted). Inline, as every
+// array index goes through it.
+inline std::int16_t roundToInteger(Real x) {
+  return roundToWhole<std::int16_t>(x);
+}
+
+// The program's integer division on 32-bit signed integers: divisor and
+// dividend rounded to the nearest whole number, halves away from zero
+// (Overflow outside the 32-bit range); DivisionByZero for a divisor of 0 and
+// for -2147483648 / -1; the quotient truncated toward zero, returned as the
+// nearest Real.
+Real integerQuotient(Real dividend, Real divisor);
 
 }  // namespace numeric

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "numeric/failure.hpp"
+#include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
-#include "numeric/real_math.hpp"
 
 namespace numeric {
 

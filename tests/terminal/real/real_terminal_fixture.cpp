@@ -1,4 +1,4 @@
-#include "terminal/real_terminal_fixture.hpp"
+#include "terminal/real/real_terminal_fixture.hpp"
 
 #include <cstdlib>
 #include <fstream>

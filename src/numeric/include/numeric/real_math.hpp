@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 
 #include "numeric/real.hpp"
 #include "numeric/whole_power.hpp"
-#include "numeric/whole_rounding.hpp"
 
 namespace numeric {
 
@@ -14,25 +12,8 @@ inline constexpr Real log2OfE{0x1.715476p+0F};
 // The Real nearest to ln 2.
 inline constexpr Real lnOfTwo{0x1.62e43p-1F};
 
-// Every 16-bit signed integer exactly.
-Real toReal(std::int16_t value);
-
 // From here on a whole exponent no longer goes through repeated squaring.
 inline constexpr Real kSquaringLimit{65536.0F};
-
-// The nearest whole number, halves away from zero. Overflow outside
-// -32768..32767 (so -32768.5 < x < 32767.5 is accepted). Inline, as every
-// array index goes through it.
-inline std::int16_t roundToInteger(Real x) {
-  return roundToWhole<std::int16_t>(x);
-}
-
-// The program's integer division on 32-bit signed integers: divisor and
-// dividend rounded to the nearest whole number, halves away from zero
-// (Overflow outside the 32-bit range); DivisionByZero for a divisor of 0 and
-// for -2147483648 / -1; the quotient truncated toward zero, returned as the
-// nearest Real.
-Real integerQuotient(Real dividend, Real divisor);
 
 // 2 raised to t: 0 for t <= -128, Overflow when the result reaches 2^127.
 // An approximation evaluated in Real arithmetic, within about a unit in the

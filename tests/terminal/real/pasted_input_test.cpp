@@ -10,8 +10,8 @@
 #include <string>
 
 #include "support/case_name.hpp"
-#include "terminal/dialogue_screen.hpp"
-#include "terminal/real_terminal_fixture.hpp"
+#include "terminal/real/dialogue_screen.hpp"
+#include "terminal/real/real_terminal_fixture.hpp"
 
 namespace terminal {
 namespace {
