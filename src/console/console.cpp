@@ -46,18 +46,24 @@ void Console::writeChar(char character) {
 }
 
 void Console::writeChars(std::string_view text) {
-  for (const char character : text) screen_.writeChar(character);
+  for (const char character : text) {
+    screen_.writeChar(character);
+  }
 }
 
 void Console::fit(std::size_t length) {
   const auto room = static_cast<std::size_t>(screen_.lineWidth() - (screen_.cursorColumn() - 1));
-  if (length > room && screen_.cursorColumn() != 1) endLine();
+  if (length > room && screen_.cursorColumn() != 1) {
+    endLine();
+  }
 }
 
 std::vector<numeric::Real> Console::readNumbers(int count) {
   for (;;) {
     NumbersEntry entry = parseNumbers(readEntry(), count);
-    if (entry.verdict == EntryVerdict::Accepted) return std::move(entry.values);
+    if (entry.verdict == EntryVerdict::Accepted) {
+      return std::move(entry.values);
+    }
     rejectEntry(entry.verdict);
   }
 }
@@ -65,13 +71,17 @@ std::vector<numeric::Real> Console::readNumbers(int count) {
 std::string Console::readText() {
   for (;;) {
     TextEntry entry = parseText(readEntry());
-    if (entry.verdict == EntryVerdict::Accepted) return std::move(entry.text);
+    if (entry.verdict == EntryVerdict::Accepted) {
+      return std::move(entry.text);
+    }
     rejectEntry(entry.verdict);
   }
 }
 
 void Console::rejectEntry(EntryVerdict verdict) {
-  if (verdict == EntryVerdict::Overflow) writeLine(kOverflow);
+  if (verdict == EntryVerdict::Overflow) {
+    writeLine(kOverflow);
+  }
   writeLine(kRedo);
 }
 

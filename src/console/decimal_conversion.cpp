@@ -30,8 +30,12 @@ double roundedPowerOfTen(int n, int bits) {
 }  // namespace
 
 std::optional<numeric::Real> toNearestReal(const DecimalNumber& number) {
-  if (number.exponent > kLargestDecimalExponent) return std::nullopt;
-  if (number.exponent < kSmallestDecimalExponent) return numeric::Real();
+  if (number.exponent > kLargestDecimalExponent) {
+    return std::nullopt;
+  }
+  if (number.exponent < kSmallestDecimalExponent) {
+    return numeric::Real();
+  }
   const int places = std::abs(number.exponent);
   double whole = 0.0;
   double power = 0.0;

@@ -31,9 +31,13 @@ Uint128 nearestScaledWhole(std::uint32_t significand, int scale, int k) {
   }
   const int shift = -(scale + k);
   const Uint128 power = powerOfFive(k);
-  if (shift <= 0) return (significand * power) << -shift;
+  if (shift <= 0) {
+    return (significand * power) << -shift;
+  }
   // With the result below 2^29 the product is below 2^93 here.
-  if (shift <= 64) return shiftRightNearest(significand * power, shift);
+  if (shift <= 64) {
+    return shiftRightNearest(significand * power, shift);
+  }
   // Magnitudes near 2^-128 need 5^46, whose product with a 24-bit significand
   // exceeds 128 bits: take it in two parts, the bits from 64 up and the low 64
   // bits, which only matter as a sign that something nonzero was dropped.
@@ -45,7 +49,9 @@ Uint128 nearestScaledWhole(std::uint32_t significand, int scale, int k) {
 }  // namespace
 
 DigitString digitString(numeric::Real value) {
-  if (value.isZero()) return {"0", 0};
+  if (value.isZero()) {
+    return {"0", 0};
+  }
   int frexpExponent = 0;
   const double fraction = std::frexp(std::fabs(value.toDouble()), &frexpExponent);
   const auto significand = static_cast<std::uint32_t>(std::ldexp(fraction, kSignificandBits));
@@ -65,8 +71,12 @@ DigitString roundDigits(DigitString value, int digits) {
     value.exponent += length - digits;
     if (roundUp) {
       int position = digits - 1;
-      for (; position >= 0 && text[position] == '9'; --position) text[position] = '0';
-      if (position < 0) return {"1", placeAboveFirst};
+      for (; position >= 0 && text[position] == '9'; --position) {
+        text[position] = '0';
+      }
+      if (position < 0) {
+        return {"1", placeAboveFirst};
+      }
       ++text[position];
     } else if (digits == 0) {
       return {"0", 0};

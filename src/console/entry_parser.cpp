@@ -12,7 +12,9 @@ namespace console {
 namespace {
 
 std::size_t skipBlanks(std::string_view entry, std::size_t position) {
-  while (position < entry.size() && entry[position] == ' ') ++position;
+  while (position < entry.size() && entry[position] == ' ') {
+    ++position;
+  }
   return position;
 }
 
@@ -30,15 +32,21 @@ NumbersEntry parseNumbers(std::string_view entry, int count) {
   for (int index = 0; index < count; ++index) {
     if (index > 0) {
       position = skipBlanks(entry, position);
-      if (position == entry.size() || entry[position] != ',') return {EntryVerdict::Redo, {}};
+      if (position == entry.size() || entry[position] != ',') {
+        return {EntryVerdict::Redo, {}};
+      }
       ++position;
     }
     const NumberValue number = readNumberValue(entry, position);
-    if (!number.value) return {EntryVerdict::Overflow, {}};
+    if (!number.value) {
+      return {EntryVerdict::Overflow, {}};
+    }
     values.push_back(*number.value);
     position = number.end;
   }
-  if (!atEnd(entry, position)) return {EntryVerdict::Redo, {}};
+  if (!atEnd(entry, position)) {
+    return {EntryVerdict::Redo, {}};
+  }
   return {EntryVerdict::Accepted, std::move(values)};
 }
 
@@ -59,7 +67,9 @@ TextEntry parseText(std::string_view entry) {
     text = text.substr(0, text.find_last_not_of(' ') + 1);
     position = end;
   }
-  if (!atEnd(entry, position)) return {EntryVerdict::Redo, {}};
+  if (!atEnd(entry, position)) {
+    return {EntryVerdict::Redo, {}};
+  }
   return {EntryVerdict::Accepted, std::string(text)};
 }
 

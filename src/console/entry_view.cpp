@@ -25,13 +25,17 @@ void EntryView::show(std::string_view entry, int cursor) {
   }
   for (int index = 0; index < length; ++index) {
     const Position at = positionOf(index);
-    if (at.line >= 1) screen_.put(at.line, at.column, entry[static_cast<std::size_t>(index)]);
+    if (at.line >= 1) {
+      screen_.put(at.line, at.column, entry[static_cast<std::size_t>(index)]);
+    }
   }
   // From the old end back, so that no erased position has a written one
   // behind it on its line.
   for (int index = shownLength_ - 1; index >= length; --index) {
     const Position at = positionOf(index);
-    if (at.line >= 1) screen_.erase(at.line, at.column);
+    if (at.line >= 1) {
+      screen_.erase(at.line, at.column);
+    }
   }
   shownLength_ = length;
   const Position at = positionOf(cursor);

@@ -21,7 +21,9 @@ EditOutcome editedIf(bool done) {
 }  // namespace
 
 EditOutcome LineEditor::apply(Key key, int screenColumn) {
-  if (endsInsertMode(key.kind)) insertMode_ = false;
+  if (endsInsertMode(key.kind)) {
+    insertMode_ = false;
+  }
   const auto at = static_cast<std::size_t>(cursor_);
   switch (key.kind) {
     case KeyKind::Character:
@@ -39,7 +41,9 @@ EditOutcome LineEditor::apply(Key key, int screenColumn) {
       }
       break;
     case KeyKind::Delete:
-      if (cursor_ < length()) text_.erase(at, 1);
+      if (cursor_ < length()) {
+        text_.erase(at, 1);
+      }
       break;
     case KeyKind::Left:
       cursor_ = std::max(cursor_ - 1, 0);
@@ -78,7 +82,9 @@ EditOutcome LineEditor::apply(Key key, int screenColumn) {
 bool LineEditor::enter(std::string_view characters, int longestAllowed) {
   const int count = static_cast<int>(characters.size());
   const int grownLength = insertMode_ ? length() + count : std::max(length(), cursor_ + count);
-  if (grownLength > longestAllowed) return false;
+  if (grownLength > longestAllowed) {
+    return false;
+  }
   const auto at = static_cast<std::size_t>(cursor_);
   if (insertMode_) {
     text_.insert(at, characters);

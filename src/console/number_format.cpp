@@ -30,7 +30,9 @@ bool isZero(const DigitString& value) {
 std::string exponentText(int exponent) {
   std::string text = exponent < 0 ? "E-" : "E+";
   const std::string digits = std::to_string(std::abs(exponent));
-  if (digits.size() < 2) text += '0';
+  if (digits.size() < 2) {
+    text += '0';
+  }
   return text + digits;
 }
 
@@ -45,7 +47,9 @@ std::string placeDigits(const DigitString& value, int places, const NumberPictur
   for (int place = 0; place < places; ++place) {
     text += next < digits.size() ? digits[next++] : '0';
   }
-  if (!picture.hasPoint) return text;
+  if (!picture.hasPoint) {
+    return text;
+  }
   text += '.';
   const int fraction = picture.fractionPositions;
   const int leadingZeros = std::min(std::max(-places, 0), fraction);
@@ -78,11 +82,17 @@ std::string freeFormat(numeric::Real value) {
   std::string text(1, value.isNegative() ? '-' : ' ');
   if (exponent < -kFreeFormatDigits || places > kFreeFormatDigits) {
     text += digits.front();
-    if (digits.size() > 1) text += '.' + digits.substr(1);
+    if (digits.size() > 1) {
+      text += '.' + digits.substr(1);
+    }
     return text + exponentText(places - 1);
   }
-  if (exponent >= 0) return text + digits + std::string(exponent, '0');
-  if (places > 0) return text + digits.substr(0, places) + '.' + digits.substr(places);
+  if (exponent >= 0) {
+    return text + digits + std::string(exponent, '0');
+  }
+  if (places > 0) {
+    return text + digits.substr(0, places) + '.' + digits.substr(places);
+  }
   return text + '.' + std::string(-places, '0') + digits;
 }
 
@@ -107,8 +117,9 @@ std::string pictureFormat(const NumberPicture& picture, numeric::Real value) {
     return std::string(fill - (zeroBeforePoint ? 1 : 0), ' ') + sign +
            (zeroBeforePoint ? "0" : "") + placeDigits(shown, places, picture);
   }
-  if (excess <= kLargestPlainExcess)
+  if (excess <= kLargestPlainExcess) {
     return std::string("%") + sign + placeDigits(shown, places, picture);
+  }
 
   // The exponent form keeps one position for the sign and fills the others.
   const int mantissaPlaces = integerPositions - 1;

@@ -35,7 +35,9 @@ class NumberScanner {
   // Passes over the next character when it is one of `choices`.
   bool takeOneOf(std::string_view choices) {
     const char next = peek();
-    if (next == '\0' || choices.find(next) == std::string_view::npos) return false;
+    if (next == '\0' || choices.find(next) == std::string_view::npos) {
+      return false;
+    }
     take();
     return true;
   }
@@ -62,17 +64,25 @@ int digitValue(char c, unsigned radix) {
 void addDigit(DecimalNumber& number, int digit, bool afterPoint) {
   if (number.whole < kRetainLimit) {
     number.whole = number.whole * 10 + static_cast<unsigned>(digit);
-    if (afterPoint) --number.exponent;
+    if (afterPoint) {
+      --number.exponent;
+    }
     return;
   }
-  if (!afterPoint) ++number.exponent;
-  if (digit != 0) number.droppedNonzero = true;
+  if (!afterPoint) {
+    ++number.exponent;
+  }
+  if (digit != 0) {
+    number.droppedNonzero = true;
+  }
 }
 
 // An optional sign, then digits with at most one point.
 void readDecimal(NumberScanner& scanner, DecimalNumber& number) {
   number.negative = scanner.takeOneOf("-");
-  if (!number.negative) scanner.takeOneOf("+");
+  if (!number.negative) {
+    scanner.takeOneOf("+");
+  }
   bool afterPoint = false;
   for (char next = scanner.peek();; next = scanner.peek()) {
     if (next == '.' && !afterPoint) {
@@ -116,9 +126,13 @@ bool readRadix(NumberScanner& scanner, DecimalNumber& number) {
 // "E" or "D" with an optional sign and digits, or one of the suffixes, which
 // change nothing.
 void readExponentOrSuffix(NumberScanner& scanner, DecimalNumber& number) {
-  if (scanner.takeOneOf("%#!") || !scanner.takeOneOf("EeDd")) return;
+  if (scanner.takeOneOf("%#!") || !scanner.takeOneOf("EeDd")) {
+    return;
+  }
   const bool negative = scanner.takeOneOf("-");
-  if (!negative) scanner.takeOneOf("+");
+  if (!negative) {
+    scanner.takeOneOf("+");
+  }
   int exponent = 0;
   for (int digit = digitValue(scanner.peek(), 10); digit >= 0;
        digit = digitValue(scanner.peek(), 10)) {
@@ -141,7 +155,9 @@ NumberValue readNumberValue(std::string_view entry, std::size_t start) {
   }
   readExponentOrSuffix(scanner, number);
   NumberValue result;
-  if (fits) result.value = toNearestReal(number);
+  if (fits) {
+    result.value = toNearestReal(number);
+  }
   scanner.skipBlanks();
   result.end = scanner.position();
   return result;

@@ -9,7 +9,9 @@ int reportFailure(Console& console, const numeric::RunFailure& failure) {
   // Written as plain characters: the report is not held back by the fit rule.
   const std::string report =
       std::string(failure.message()) + " in line " + std::to_string(failure.statement());
-  for (const char character : report) console.writeChar(character);
+  for (const char character : report) {
+    console.writeChar(character);
+  }
   console.endLine();
   return endRun(console, kExitFailure);
 }

@@ -49,8 +49,12 @@ void Screen::put(int line, int column, char character) {
   const char shown = shownAs(character);
   std::string& text = textOf(line);
   const auto index = static_cast<std::size_t>(column - 1);
-  if (index < text.size() && text[index] == shown) return;
-  if (index >= text.size()) text.resize(index + 1, ' ');
+  if (index < text.size() && text[index] == shown) {
+    return;
+  }
+  if (index >= text.size()) {
+    text.resize(index + 1, ' ');
+  }
   text[index] = shown;
   display_.putChar(line, column, shown);
 }
@@ -58,26 +62,34 @@ void Screen::put(int line, int column, char character) {
 void Screen::erase(int line, int column) {
   std::string& text = textOf(line);
   const auto index = static_cast<std::size_t>(column - 1);
-  if (index >= text.size()) return;
+  if (index >= text.size()) {
+    return;
+  }
   text.resize(index);
   display_.eraseChar(line, column);
 }
 
 void Screen::moveCursor(int line, int column) {
-  if (line == cursorLine_ && column == cursorColumn_) return;
+  if (line == cursorLine_ && column == cursorColumn_) {
+    return;
+  }
   cursorLine_ = line;
   cursorColumn_ = column;
   display_.moveCursor(line, column);
 }
 
 void Screen::setCursorVisible(bool visible) {
-  if (visible == cursorVisible_) return;
+  if (visible == cursorVisible_) {
+    return;
+  }
   cursorVisible_ = visible;
   display_.setCursorVisible(visible);
 }
 
 void Screen::setCursorShape(CursorShape shape) {
-  if (shape == cursorShape_) return;
+  if (shape == cursorShape_) {
+    return;
+  }
   cursorShape_ = shape;
   display_.setCursorShape(shape);
 }

@@ -15,14 +15,18 @@ inline constexpr int kLargestPowerOfFive = 55;
 // 5^n exactly. Contract: 0 <= n <= kLargestPowerOfFive.
 constexpr Uint128 powerOfFive(int n) {
   Uint128 power = 1;
-  for (int i = 0; i < n; ++i) power *= 5;
+  for (int i = 0; i < n; ++i) {
+    power *= 5;
+  }
   return power;
 }
 
 // The number of significant bits of value (0 for 0).
 constexpr int bitWidth(Uint128 value) {
   int width = 0;
-  for (; value != 0; value >>= 1) ++width;
+  for (; value != 0; value >>= 1) {
+    ++width;
+  }
   return width;
 }
 
@@ -30,7 +34,9 @@ constexpr int bitWidth(Uint128 value) {
 // that nonzero bits lying below value's lowest bit were already dropped; it
 // breaks a tie upwards. Contract: 0 <= shift <= 127.
 constexpr Uint128 shiftRightNearest(Uint128 value, int shift, bool droppedBelow = false) {
-  if (shift == 0) return value;
+  if (shift == 0) {
+    return value;
+  }
   const Uint128 half = Uint128{1} << (shift - 1);
   const Uint128 rest = value & ((half << 1) - 1);
   const Uint128 kept = value >> shift;
