@@ -63,10 +63,18 @@ CsvReader::~CsvReader() {
 }
 
 std::optional<Record> CsvReader::next() {
-  while (parser_->complete.empty() && !ended_) {
-    readBlock();
+  // The records read before a fault come out first; the fault then.
+  while (parser_->complete.empty() && !ended_ && !fault_) {
+    try {
+      readBlock();
+    } catch (const ReadError& error) {
+      fault_ = error;
+    }
   }
   if (parser_->complete.empty()) {
+    if (fault_) {
+      throw *fault_;
+    }
     return std::nullopt;
   }
   Record record = std::move(parser_->complete.front());

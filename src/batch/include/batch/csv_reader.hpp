@@ -61,6 +61,7 @@ class CsvReader {
   bool lineEndSeen_ = false;
   bool crlfLines_ = false;
   bool ended_ = false;
+  std::optional<ReadError> fault_;
 };
 
 }  // namespace batch
