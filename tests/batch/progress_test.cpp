@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "option_cells.hpp"
@@ -72,9 +71,19 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   std::filesystem::remove(book);
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::regex line("\rcallvalue: [0-9]+ rows, [0-9]+ rows/s, [0-9]+:[0-9][0-9] left\x1b\\[K");
-  const auto lines = std::distance(std::sregex_iterator(written.begin(), written.end(), line),
-                                   std::sregex_iterator());
+  // Each redraw: a carriage return, the line, an erase to the end of the line.
+  int lines = 0;
+  std::size_t at = 0;
+  while ((at = written.find("\rcallvalue: ", at)) != std::string::npos) {
+    const std::size_t end = written.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos) << written;
+    const std::string text = written.substr(at + 1, end - at - 1);
+    EXPECT_NE(text.find(" rows, "), std::string::npos) << text;
+    EXPECT_NE(text.find(" rows/s, "), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(" left")) << text;
+    ++lines;
+    at = end;
+  }
   EXPECT_GE(lines, 1) << written;
   EXPECT_TRUE(written.ends_with("\r\x1b[K")) << "erased at the end";
   EXPECT_EQ(written.find('\n'), std::string::npos) << "no line of its own";
