@@ -213,7 +213,7 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     }
     // A byte order mark, as some spreadsheets write, is not part of the name.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (header->front().starts_with(kByteOrderMark)) {
+    if (!header->empty() && header->front().starts_with(kByteOrderMark)) {
       header->front().erase(0, kByteOrderMark.size());
     }
     columns.emplace(*header, kResultColumns);
@@ -232,8 +232,10 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   // A few rows per job in flight keeps every job busy while the oldest row,
   // the next to be written, is still being valued.
   const std::size_t inFlight = 4 * static_cast<std::size_t>(options.jobs);
-  Valuers valuers(options.jobs);
+  // The rows outlive the valuers, whose threads are joined first whichever
+  // way this function is left.
   std::deque<std::unique_ptr<Row>> window;
+  Valuers valuers(options.jobs);
   std::size_t rowsRead = 0;
   std::size_t rowsWritten = 0;
   bool anyFailed = false;
