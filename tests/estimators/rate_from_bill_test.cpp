@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
 
 namespace estimators {
 namespace {
 
 using console::ConsoleRig;
+using console::shownLines;
 using numeric::FailureCode;
 using numeric::RunFailure;
 using testing_support::failureOf;
-using testing_support::shownLines;
 
 // Columns: the bid discount, the asked discount and the days, then one plus
 // the rate and the line shown under "THE INTEREST RATE IS". The numbers are

@@ -8,9 +8,12 @@
 #include <cstdlib>
 
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 using Function = Real (*)(Real, Real);
 
@@ -50,15 +53,6 @@ std::int64_t stepsBetween(double a, double b) {
 // The Real nearest to an exact value given in long double.
 double correctlyRounded(long double exact) {
   return Real::nearest(static_cast<double>(exact))->toDouble();
-}
-
-FailureCode failureOf(Function function, Real x, Real y) {
-  try {
-    function(x, y);
-  } catch (const RunFailure& failure) {
-    return failure.code();
-  }
-  return FailureCode{};
 }
 
 struct Case {
@@ -188,7 +182,7 @@ TEST(RealMath, FailsWhereTheRulesSay) {
   };
   for (const FailureCase& c : cases) {
     const Case& o = c.operation;
-    EXPECT_EQ(failureOf(o.function, Real(o.x), Real(o.y)), c.expected)
+    EXPECT_EQ(failureCodeOf([&] { o.function(Real(o.x), Real(o.y)); }), c.expected)
         << o.name << '(' << o.x << ", " << o.y << ')';
   }
 }
@@ -208,7 +202,7 @@ TEST(RealExp2, StaysNextToTheCorrectlyRoundedPowerOverItsDomain) {
     for (std::uint32_t bits = kFrom; bits < kTo && reported < 10; bits += kStride) {
       const float t = std::bit_cast<float>(bits | sign);
       if (t >= 127.0F) {
-        EXPECT_EQ(failureOf(exp2Of, Real(t), Real()), FailureCode::Overflow) << t;
+        EXPECT_EQ(failureCodeOf([&] { realExp2(Real(t)); }), FailureCode::Overflow) << t;
         continue;
       }
       const double actual = realExp2(Real(t)).toDouble();

@@ -11,9 +11,13 @@
 
 #include "numeric/failure.hpp"
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
+using testing_support::failureOf;
 
 enum class Op : char { Add = '+', Subtract = '-', Multiply = '*', Divide = '/' };
 
@@ -70,17 +74,6 @@ float randomFloat(std::mt19937_64& rng, int low, int high) {
 
 int exponentField(float value) {
   return static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFU);
-}
-
-FailureCode failureOf(Op op, Real a, Real b) {
-  try {
-    apply(op, a, b);
-  } catch (const RunFailure& failure) {
-    return failure.code();
-  }
-  ADD_FAILURE() << "no failure for " << testing::PrintToString(a) << ' ' << static_cast<char>(op)
-                << ' ' << testing::PrintToString(b);
-  return FailureCode{};
 }
 
 TEST(RealArithmetic, RoundsEachOperationOnItsOwn) {
@@ -145,20 +138,17 @@ TEST(RealArithmetic, FailsOnOverflowAndZeroDivisor) {
       {0.0, Op::Divide, 0.0, FailureCode::DivisionByZero},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf(c.op, exactly(c.a), exactly(c.b)), c.expected)
+    EXPECT_EQ(failureCodeOf([&] { apply(c.op, exactly(c.a), exactly(c.b)); }), c.expected)
         << std::hexfloat << c.a << ' ' << static_cast<char>(c.op) << ' ' << c.b;
   }
 }
 
 TEST(RealArithmetic, FailureNamesTheRunningStatement) {
   statement(490);
-  try {
-    (void)(Real(1.0F) / Real());
-    FAIL() << "no failure";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::DivisionByZero);
-    EXPECT_EQ(failure.statement(), 490);
-  }
+  const std::optional<RunFailure> failure = failureOf([] { (void)(Real(1.0F) / Real()); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code(), FailureCode::DivisionByZero);
+  EXPECT_EQ(failure->statement(), 490);
 }
 
 // One million pairs drawn with a fixed seed, a quarter per operation. Sums

@@ -97,4 +97,11 @@ inline std::vector<std::string> screenOf(std::initializer_list<std::string_view>
   return lines;
 }
 
+// The screen's lines from the top, up to the last one written.
+inline std::vector<std::string> shownLines(const FakeDisplay& display) {
+  std::vector<std::string> lines = display.lines();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
 }  // namespace console

@@ -5,25 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
+#include "support/repeated.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using console::ConsoleRig;
-using estimators::testing_support::failureOf;
-using estimators::testing_support::shownLines;
+using console::shownLines;
 using numeric::FailureCode;
-using numeric::Real;
 using numeric::RunFailure;
-
-Real real(double value) {
-  return Real(static_cast<float>(value));
-}
+using ::testing_support::failureOf;
+using ::testing_support::real;
+using ::testing_support::repeated;
 
 ProgramState termsOf(double iterations, double daysToMaturity) {
   ProgramState state;
@@ -138,8 +137,7 @@ struct FailureCase {
 };
 
 TEST(DividendSchedule, FailsInTheStatementThatFails) {
-  std::string fiftyDates = "50\n";
-  for (int date = 1; date <= 50; ++date) fiftyDates += "1\n";
+  const std::string fiftyDates = "50\n" + repeated("1\n", 50);
   const std::vector<FailureCase> cases = {
       {"1\n1\n", 2, 0.3, 50110, FailureCode::DivisionByZero},
       {fiftyDates, 10, 100, 50125, FailureCode::SubscriptOutOfRange},

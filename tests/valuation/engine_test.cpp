@@ -7,19 +7,18 @@
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/case_name.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using numeric::FailureCode;
-using numeric::Real;
 using numeric::RunFailure;
 using numeric::StatementNumber;
-
-Real real(double value) {
-  return Real(static_cast<float>(value));
-}
+using ::testing_support::failureOf;
+using ::testing_support::real;
 
 // The inputs of one valuation, the Part's first example unless a case says
 // otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
@@ -46,16 +45,6 @@ void enter(ProgramState& state, const Terms& terms) {
   for (int step = 1; step <= 225; ++step) {
     state.dividendsPaid.at(real(step)) = real(terms.paidFromStepOne);
   }
-}
-
-// The failure that ends the valuation, if any.
-std::optional<RunFailure> valuationFailure(ProgramState& state) {
-  try {
-    valueOption(state);
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
 }
 
 double valueNow(const ProgramState& state) {
@@ -142,7 +131,7 @@ TEST_P(EngineFailures, NameTheFailingStatement) {
   const FailureCase& c = GetParam();
   ProgramState state;
   enter(state, c.terms);
-  const std::optional<RunFailure> failure = valuationFailure(state);
+  const std::optional<RunFailure> failure = failureOf([&] { valueOption(state); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), c.statement);
   EXPECT_EQ(failure->code(), c.code);
@@ -178,13 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineFailures, ClearingBeyondTheArrayFailsAt460) {
   ProgramState state;
   enter(state, {.iterations = 300});
-  try {
-    clearDividendsPaid(state);
-    FAIL() << "300 steps cleared";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.statement(), 460);
-    EXPECT_EQ(failure.code(), FailureCode::SubscriptOutOfRange);
-  }
+  const std::optional<RunFailure> failure = failureOf([&] { clearDividendsPaid(state); });
+  ASSERT_TRUE(failure.has_value()) << "300 steps cleared";
+  EXPECT_EQ(failure->statement(), 460);
+  EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
 }
 
 }  // namespace
