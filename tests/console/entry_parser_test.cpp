@@ -46,8 +46,8 @@ constexpr auto kRedo = EntryVerdict::Redo;
 constexpr auto kOverflow = EntryVerdict::Overflow;
 
 TEST(ParseNumbers, FormsOfOneNumber) {
-  // Columns: entry, count, verdict, values. The prompted entry's examples and
-  // its number forms, with the values worked out by hand; decimal values are
+  // Columns: entry, count, verdict, values. Everyday answers and every
+  // number form, with the values worked out by hand; decimal values are
   // the float literals, which are the nearest Reals to their texts.
   const NumbersCase cases[] = {
       {"", 1, kAccepted, {Real()}},
@@ -135,7 +135,7 @@ TEST(ParseNumbers, RangeLimits) {
 }
 
 TEST(ParseNumbers, SplittingIntoSeveralValues) {
-  // Columns: entry, count, verdict, values. The price-and-dividend examples of
+  // Columns: entry, count, verdict, values. Price-and-dividend answers to
   // the prompted entry; the first problem in reading order decides the verdict.
   const NumbersCase cases[] = {
       {"30.60,1.75", 2, kAccepted, {Real(30.6F), Real(1.75F)}},
@@ -241,7 +241,7 @@ TEST(ParseNumbers, FreeFormatReadsBack) {
 }
 
 TEST(ParseText, TextValues) {
-  // Columns: entry, verdict, text. The prompted entry's examples of answers.
+  // Columns: entry, verdict, text. Answers to the prompted entry.
   struct Case {
     const char* entry;
     EntryVerdict verdict;

@@ -133,9 +133,9 @@ TEST(RoundDigits, CarriesAndStripsZeros) {
   }
 }
 
-TEST(FreeFormat, ConsoleTable) {
-  // Columns: value, text before the trailing blank. The console's table of
-  // free-format examples, cell for cell.
+TEST(FreeFormat, WritesEachKindOfValue) {
+  // Columns: value, text before the trailing blank: zero, whole numbers,
+  // fractions with and without a leading digit, seven digits and eight.
   struct Case {
     Real value;
     const char* text;
@@ -157,7 +157,7 @@ TEST(FreeFormat, ConsoleTable) {
 }
 
 TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
-  // Columns: value, text. The layout examples of the free format, and the
+  // Columns: value, text. Values of each layout of the free format, and the
   // limits of the plain form (seven places before the point, seven after it)
   // with their neighbours on the exponent side, worked out by hand.
   struct Case {
@@ -208,9 +208,8 @@ TEST(NumberPicture, ReadsPositionsAndPoint) {
   }
 }
 
-TEST(PictureFormat, ConsoleTable) {
+TEST(PictureFormat, WritesEachValueThroughEachPicture) {
   // Columns: value, then the whole output through each of the five pictures.
-  // The console's table of picture examples, cell for cell.
   constexpr std::array<const char*, 5> kPictures = {"####.##", "####.###", "###.###", "##.###",
                                                     "###"};
   struct Row {

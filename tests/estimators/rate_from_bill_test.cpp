@@ -21,8 +21,8 @@ using testing_support::failureOf;
 
 // Columns: the bid discount, the asked discount and the days, then one plus
 // the rate and the line shown under "THE INTEREST RATE IS". The numbers are
-// the bill's examples: the price 10000 (1 - d/100 x t/360) grown to a year of
-// 365 days, worked in single precision.
+// the bill's price 10000 (1 - d/100 x t/360) grown to a year of 365 days,
+// worked in single precision.
 struct RateCase {
   std::string entries;
   double onePlusRate;

@@ -61,7 +61,7 @@ TEST(PriceData, ShowsEachPeriodsYield) {
 
 // Columns: the period count, the price lines, then the yields left at
 // positions 1 up and the period count after the entry: (price + dividend) /
-// the previous price, worked from the entry's examples; the first period's
+// the previous price, worked in single precision; the first period's
 // dividend earns nothing, and a count that is not whole is a limit.
 struct PriceCase {
   double periodCount;

@@ -27,7 +27,7 @@ using testing_support::repeated;
 // then the annual variance and standard deviation and the two lines that
 // show them. The values are the unbiased variance of the yields'
 // logarithms, (sum of squares - n x mean^2) / (n - 1), times the periods per
-// year, worked in single precision from the estimate's examples.
+// year, worked in single precision.
 struct EstimateCase {
   std::string name;
   std::string entries;

@@ -24,8 +24,8 @@ TEST(ToReal, HoldsEverySixteenBitIntegerExactly) {
 }
 
 TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
-  // Columns: Real, whole number. The documented examples and the two ends of
-  // the accepted range.
+  // Columns: Real, whole number. Halves either side of zero, their
+  // neighbours, and the two ends of the accepted range.
   struct Case {
     float value;
     int expected;

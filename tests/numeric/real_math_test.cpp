@@ -63,10 +63,10 @@ struct Case {
 };
 
 TEST(RealMath, GivesExactResultsWhereTheRulesFixThem) {
-  // Columns: operation, x, y, exact result. The documented examples (powers
-  // by repeated squaring, the logarithm just below 16 losing its small part
-  // to the exponent-difference rule), and powers of two, whose logarithms
-  // and square roots come out exact.
+  // Columns: operation, x, y, exact result. Powers by repeated squaring,
+  // the logarithm just below 16 losing its small part to the
+  // exponent-difference rule, and powers of two, whose logarithms and square
+  // roots come out exact.
   struct ExactCase {
     Case operation;
     double expected;
@@ -111,7 +111,7 @@ TEST(RealMath, GivesExactResultsWhereTheRulesFixThem) {
 }
 
 TEST(RealMath, ComposesTheBaseTwoPrimitives) {
-  // Each operation as the documented chain of Real operations: the product
+  // Each operation as its chain of Real operations: the product
   // rounded on its own, then the primitive.
   for (const float x : {1.0F, 10.0F, -3.5F, 88.0296860F, -88.7228317F}) {
     EXPECT_EQ(realExp(Real(x)), realExp2(Real(x) * log2OfE)) << x;
@@ -129,13 +129,13 @@ TEST(RealMath, ComposesTheBaseTwoPrimitives) {
   EXPECT_EQ(realPow(-nearOne, Real(65538.0F)), realExp2(Real(65538.0F) * realLog2(nearOne)));
 }
 
-TEST(RealMath, AgreesWithTheDocumentedDecimals) {
-  // Columns: operation, x, y, documented value, one unit of its last printed
-  // digit. The values are the documented examples ("1 gives about
-  // 2.718282"); the result must lie within one unit of the last digit.
+TEST(RealMath, AgreesWithTheKnownDecimals) {
+  // Columns: operation, x, y, the mathematical value to the digits given, one
+  // unit of its last digit (exp 1 is about 2.718282); the result must lie
+  // within one unit of the last digit.
   struct ApproximateCase {
     Case operation;
-    double documented;
+    double decimal;
     double lastDigit;
   };
   const ApproximateCase cases[] = {
@@ -152,13 +152,13 @@ TEST(RealMath, AgreesWithTheDocumentedDecimals) {
   };
   for (const ApproximateCase& c : cases) {
     const Case& o = c.operation;
-    EXPECT_NEAR(o.function(Real(o.x), Real(o.y)).toDouble(), c.documented, c.lastDigit)
+    EXPECT_NEAR(o.function(Real(o.x), Real(o.y)).toDouble(), c.decimal, c.lastDigit)
         << o.name << '(' << o.x << ", " << o.y << ')';
   }
 }
 
 TEST(RealMath, FailsWhereTheRulesSay) {
-  // Columns: operation, x, y, failure code. The documented limits.
+  // Columns: operation, x, y, failure code. Each operation's limits.
   struct FailureCase {
     Case operation;
     FailureCode expected;

@@ -78,7 +78,7 @@ int exponentField(float value) {
 
 TEST(RealArithmetic, RoundsEachOperationOnItsOwn) {
   // Columns: left operand, operation, right operand, exact result. The first
-  // four rows are the documented examples; the exponent-difference rows sit
+  // four rows are everyday sums and quotients; the exponent-difference rows sit
   // on either side of its 24-place limit (16 has exponent 5).
   struct Case {
     double a;

@@ -39,12 +39,6 @@ std::vector<double> paidBySteps(const ProgramState& state, int lastStep) {
   return paid;
 }
 
-// Columns: the entries (payment count, then the dates), the tree's steps and
-// days, and the payments made by each step 1..N. Every date d falls on step
-// d x N / T (truncated); each payment counts from its own step on, and at
-// expiration all of them count. The sequences are those of the schedule's
-// description, with the ones where payments share a step, come out of
-// order or fall before step 1 counted at their own steps.
 // One payment counted from the given step on, over steps 1..lastStep.
 std::vector<double> onePaymentFrom(int step, int lastStep) {
   std::vector<double> paid(static_cast<std::size_t>(lastStep), 1.0);
@@ -52,6 +46,11 @@ std::vector<double> onePaymentFrom(int step, int lastStep) {
   return paid;
 }
 
+// Columns: the entries (payment count, then the dates), the tree's steps and
+// days, and the payments made by each step 1..N. Every date d falls on step
+// d x N / T (truncated); each payment counts from its own step on, also when
+// it shares a step with another, comes before the one typed ahead of it or
+// falls before step 1, and at expiration all of them count.
 struct WalkCase {
   std::string entries;
   double iterations;

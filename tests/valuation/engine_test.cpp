@@ -20,8 +20,8 @@ using numeric::StatementNumber;
 using ::testing_support::failureOf;
 using ::testing_support::real;
 
-// The inputs of one valuation, the Part's first example unless a case says
-// otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
+// The inputs of one valuation, one step over a year at the money unless a
+// case says otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
 struct Terms {
   double iterations = 1;
   double stockPrice = 100;
@@ -51,10 +51,10 @@ double valueNow(const ProgramState& state) {
   return state.nodeValue.at(real(1)).toDouble();
 }
 
-// Columns: name, the terms, the value now and the delta. The values are the
-// valuation examples of the engine's description (rounded there to the
-// digits given), worked again in single precision; the delta of one step is
-// the one taken from the two expiration values, 22.1403 / (100 (U - D)).
+// Columns: name, the terms, the value now and the delta. The values are
+// known to the digits given, the tolerance being a unit of the last one; the
+// delta of one step is the one taken from the two expiration values,
+// 22.1403 / (100 (U - D)).
 struct ValuedCase {
   std::string name;
   Terms terms;
@@ -116,8 +116,8 @@ TEST(EngineClearing, ClearsTheCountsOfEveryStepAndNoOther) {
 }
 
 // Columns: name, the terms, the failing statement and the failure. The
-// conditions are those the engine's failure table lists, and the array
-// bounds: nodeValue ends at 225 and dividendsPaid at 225.
+// conditions are the ways in which the inputs make a valuation fail, and the
+// array bounds: nodeValue ends at 225 and dividendsPaid at 225.
 struct FailureCase {
   std::string name;
   Terms terms;
