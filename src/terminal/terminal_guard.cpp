@@ -198,6 +198,7 @@ TerminalGuard::~TerminalGuard() {
   held.wakeWrite = -1;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
 }

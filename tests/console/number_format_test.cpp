@@ -93,7 +93,7 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
       ASSERT_EQ(result.digits, expected) << testing::PrintToString(value);
     } else {
       const Uint128 power = powerOfFive(result.exponent) << result.exponent;
-      const Uint128 exact = static_cast<Uint128>(magnitude);
+      const auto exact = static_cast<Uint128>(magnitude);
       const Uint128 shown = std::stoull(result.digits) * power;
       const Uint128 distance = shown > exact ? shown - exact : exact - shown;
       const bool nearest =

@@ -151,6 +151,16 @@ TEST(RealArithmetic, FailureNamesTheRunningStatement) {
   EXPECT_EQ(failure->statement(), 490);
 }
 
+// The Real sum or difference of a and b, given the hardware's: the same, but
+// for operands more than 24 places apart, where the larger one is the result.
+Real expectedSum(Op op, float a, float b, float hardware) {
+  if (std::abs(exponentField(a) - exponentField(b)) <= 24) {
+    return Real(hardware);
+  }
+  const float right = op == Op::Add ? b : -b;
+  return Real(std::fabs(a) > std::fabs(b) ? a : right);
+}
+
 // One million pairs drawn with a fixed seed, a quarter per operation. Sums
 // and differences take their second operand within 30 places of the first,
 // and half of them a power of two as the first, so that both the
@@ -179,11 +189,7 @@ TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
     if (std::fabs(hardware) >= 0x1p127F) {
       continue;  // overflow is tested above
     }
-    Real expected(hardware);
-    if (additive && std::abs(exponentField(a) - exponentField(b)) > 24) {
-      const float right = op == Op::Add ? b : -b;
-      expected = Real(std::fabs(a) > std::fabs(b) ? a : right);
-    }
+    const Real expected = additive ? expectedSum(op, a, b, hardware) : Real(hardware);
     const Real actual = apply(op, Real(a), Real(b));
     if (actual != expected) {
       ++mismatches;

@@ -16,7 +16,7 @@
 
 #include "terminal/test_pipe.hpp"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
 
 namespace terminal {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <system_error>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
 
 namespace valuation::testing_support {
 namespace {
@@ -127,6 +127,7 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::string& i
   std::vector<std::string> words = {program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
