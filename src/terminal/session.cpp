@@ -38,7 +38,6 @@ class InteractiveSession final : public Session {
   // The guard, destroyed next, puts the terminal back.
   ~InteractiveSession() override { display_.flush(); }
 
-  bool interactive() const override { return true; }
   int lineWidth() const override { return lineWidth_; }
   int scrollHeight() const override { return scrollHeight_; }
   console::Display& display() override { return display_; }
@@ -63,7 +62,6 @@ class PipedSession final : public Session {
 
   ~PipedSession() override { display_.showAll(); }
 
-  bool interactive() const override { return false; }
   int lineWidth() const override { return kWideLine; }
   int scrollHeight() const override { return kScrollHeight; }
   console::Display& display() override { return display_; }

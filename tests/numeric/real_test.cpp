@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -243,6 +244,19 @@ TEST(RealArithmetic, NegationAndComparisonAreExactAndZeroHasNoSign) {
   EXPECT_LT(-band, zero);
   EXPECT_EQ(-(-band), band);
   EXPECT_GT(Real(0x1.000002p0F), Real(1.0F));
+}
+
+// A float constant that is no Real (below 2^-128 but not zero, 2^127 or more,
+// infinity, NaN) stops a debug build where it is made.
+TEST(RealFromFloat, RefusesFloatsThatAreNoRealsInDebugBuilds) {
+  constexpr float kNoReals[] = {0x1p-129F, -0x1p-140F, 0x1p127F,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+  for (const float value : kNoReals) {
+    EXPECT_DEBUG_DEATH((void)Real(value), "isRealValued") << std::hexfloat << value;
+  }
+  EXPECT_EQ(Real(0x1p-128F).toDouble(), 0x1p-128);
+  EXPECT_EQ(Real(-0x1.fffffep126F).toDouble(), -0x1.fffffep126);
 }
 
 TEST(RealNearest, RoundsWithoutFailing) {

@@ -201,6 +201,22 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   expectTerminalPutBack();
 }
 
+TEST_F(RealTerminalTest, TakesCtrlBackslashAsAKeyOfTheEntry) {
+  start(80);
+  expectLine(8, "?");
+  pane_->type("12");
+  pane_->key("C-\\");
+  // A control character in the entry shows as "?"; the program goes on.
+  expectLine(8, "? 12?");
+  expectCursor("8;6");
+  pane_->key("BSpace");
+  pane_->key("Enter");
+  expectLine(9, "ENTER THE UNDERLYING STOCK PRICE");
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 class FatalSignalTest : public RealTerminalTest, public testing::WithParamInterface<int> {};
 
 TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 
 #include "numeric/real.hpp"
 #include "numeric/whole_power.hpp"
@@ -40,17 +41,14 @@ Real realPowInGeneral(Real base, Real exponent);
 // form.
 inline Real realPow(Real base, Real exponent) {
   if (exponent.isZero()) {
-    return Real(1.0F);
+    return kOne;
   }
   const double size = std::fabs(exponent.toDouble());
   if (size < kSquaringLimit.toDouble()) {
-    const auto count = static_cast<int>(size);
+    const auto count = static_cast<unsigned>(size);
     if (count == size) {
-      const float chain =
-          wholePowerChainInFloat(static_cast<float>(base.toDouble()), static_cast<unsigned>(count));
-      if (Real::floatRoundsAlike(chain)) {
-        const Real power = Real::fromFloatRounding(chain);
-        return exponent.isNegative() ? Real(1.0F) / power : power;
+      if (const std::optional<Real> power = wholePowerInFloat(base, count)) {
+        return exponent.isNegative() ? kOne / *power : *power;
       }
     }
   }

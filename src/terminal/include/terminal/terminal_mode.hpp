@@ -5,8 +5,8 @@
 namespace terminal {
 
 // The mode of the whole interactive run: no line editing, echo, flow control
-// or input translation, one byte at a time. Signals stay on, so Ctrl+C is
-// SIGINT, Ctrl+Z suspends and Ctrl+\ quits.
+// or input translation, one byte at a time. Ctrl+C is SIGINT and Ctrl+Z
+// suspends, but Ctrl+\ is a key like any other control character.
 termios rawMode(const termios& original);
 
 // Sets a mode once the pending output is drained (never flushing, so typed
