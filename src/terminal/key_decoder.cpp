@@ -91,7 +91,7 @@ bool onlyNumbers(const std::string& text) {
 
 // The keys behind ESC [ n ~ (VT220, xterm, Linux console, tmux, screen) and
 // rxvt's ESC [ n $ (Shift), ESC [ n ^ (Ctrl) and ESC [ n @ (Ctrl+Shift).
-std::optional<Key> numberedKey(int number, bool ctrl) {
+Key numberedKey(int number, bool ctrl) {
   switch (number) {
     case 2:
       return key(KeyKind::Insert);
@@ -107,7 +107,7 @@ std::optional<Key> numberedKey(int number, bool ctrl) {
 
 // Cursor keys, shared by CSI and SS3: lower-case finals are rxvt's Shift and
 // Ctrl arrows.
-std::optional<Key> cursorKey(unsigned char final, int modifier) {
+Key cursorKey(unsigned char final, int modifier) {
   switch (final) {
     case 'C':
     case 'c':

@@ -12,13 +12,38 @@ namespace terminal {
 // followed by more of its sequence, pending() says how long the caller should
 // wait for the next byte, and expire() tells the decoder that it did not come.
 //
-// Ground bytes: CR, LF and CR LF are one Enter each; 0x7F and 0x08 are
-// Backspace; 0x09 Tab; 0x03 the break; ESC starts a sequence; every other byte
-// is a character key. Sequences (CSI: ESC [ parameters intermediates final;
-// SS3: ESC O and a final) become the editing keys they name, or Refused when
-// they name any other key. A sequence broken by a control byte is dropped and
-// the byte handled afresh; one longer than kMaxSequence bytes is dropped
-// whole. No byte of a sequence ever becomes a character key.
+// Every byte and sequence it takes, and the key each gives (m is any
+// modifier parameter; "5" is Ctrl's):
+//
+//   CR, LF, CR LF             Enter (the LF of a CR LF pair is part of it)
+//   DEL (0x7F), BS (0x08)     Backspace
+//   HT (0x09)                 Tab
+//   ETX (0x03, Ctrl+C)        the break
+//   ESC, then nothing in time Esc
+//   ESC and a printable byte  refused (Alt and a key)
+//   ESC and a control byte    the ESC is dropped, the byte handled afresh
+//   ESC [ C, ESC [ 1 ; m C    Right; also ESC O C and rxvt's ESC [ c, ESC O c
+//   ESC [ D, ESC [ 1 ; m D    Left; also ESC O D and rxvt's ESC [ d, ESC O d
+//   ESC [ F, ESC O F          End; ESC [ 1 ; 5 F and ESC O 5 F are Ctrl+End
+//   ESC [ 2 ~, ESC [ 2 ; m ~  Ins (rxvt: ESC [ 2 $, ESC [ 2 ^, ESC [ 2 @)
+//   ESC [ 3 ~, ESC [ 3 ; m ~  Del (rxvt: ESC [ 3 $, ESC [ 3 ^, ESC [ 3 @)
+//   ESC [ 4 ~, ESC [ 8 ~      End (VT220 Select, rxvt End); with ; 5 ~ or
+//                             rxvt's ^ in place of ~: Ctrl+End
+//   ESC O M                   Enter (the keypad's)
+//   ESC [ 200 ~, ESC [ 201 ~  nothing (bracketed-paste marks)
+//   ESC [ [ and a byte        refused (the Linux console's F1..F5)
+//   ESC [ or ESC O, then nothing in time
+//                             refused (Alt+[ and Alt+O)
+//   any other ESC [ or ESC O sequence
+//                             refused (Home, the vertical arrows, the
+//                             function keys and the like)
+//   any other byte            a character key, as it is
+//
+// Sequences are CSI (ESC [ parameters intermediates final) and SS3 (ESC O, an
+// optional number, a final). A sequence broken by a control byte is dropped
+// and the byte handled afresh; one longer than kMaxSequence bytes is dropped
+// whole; one cut short by the wait is dropped. No byte of a sequence ever
+// becomes a character key.
 class KeyDecoder {
  public:
   static constexpr int kMaxSequence = 32;
