@@ -132,5 +132,25 @@ TEST_F(PipedProgramTest, EntriesEditedByTheBytesShowAsTheEditorLeftThem) {
       readUntil("PRICE\n? ").ends_with("EXAMPLE: 150\n? 1\nENTER THE UNDERLYING STOCK PRICE\n? "));
 }
 
+TEST_F(PipedProgramTest, AnEntryOverTwoRowsEchoesAsTheScreenShowsItAtItsEnd) {
+  // "1", 76 blanks and "9" fill the prompt's row; Backspace takes the 9 back.
+  input_.send("1" + std::string(76, ' ') + "9\x7f\r");
+  expectEnding(readUntil("PRICE\n? "), "EXAMPLE: 150\n? 1" + std::string(76, ' ') +
+                                           "\nENTER THE UNDERLYING STOCK PRICE\n? ");
+}
+
+TEST_F(PipedProgramTest, AnEntryIsEchoedOnlyWhenItEnds) {
+  readUntil("EXAMPLE: 150\n? ");
+  input_.send("12");
+  // The program now waits for more: the prompt is out, the entry is not.
+  std::this_thread::sleep_for(milliseconds(300));
+  pollfd ready{output_.readEnd(), POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0);
+  input_.send(
+      "\x7f"
+      "3\r");
+  expectEnding(readUntil("PRICE\n? "), "EXAMPLE: 150\n? 13\nENTER THE UNDERLYING STOCK PRICE\n? ");
+}
+
 }  // namespace
 }  // namespace terminal
