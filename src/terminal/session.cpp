@@ -72,7 +72,11 @@ class PipedSession final : public Session {
  private:
   BreakSignal breakSignal_;
   PipeDisplay display_{STDOUT_FILENO, kScrollHeight};
-  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask(), {}, [this] { display_.showAll(); }};
+  FdKeySource keys_{STDIN_FILENO,
+                    breakSignal_.waitMask(),
+                    {},
+                    [this] { display_.showAll(); },
+                    EscapeTiming::Untimed};
   PipeEntryKeys entryKeys_{keys_, display_};
 };
 

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/case_name.hpp"
 #include "terminal/test_pipe.hpp"
 
 extern char** environ;
@@ -63,6 +65,22 @@ class PipedProgramTest : public testing::Test {
         return output_text_;
       }
       std::array<char, 4096> buffer{};
+      const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
+      if (count <= 0) {
+        return output_text_;
+      }
+      output_text_.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  // Everything the program writes until it closes its output.
+  std::string readToEnd() {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+      pollfd ready{output_.readEnd(), POLLIN, 0};
+      if (poll(&ready, 1, kQuietMs) <= 0) {
+        return output_text_;
+      }
       const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
       if (count <= 0) {
         return output_text_;
@@ -151,6 +169,56 @@ TEST_F(PipedProgramTest, AnEntryIsEchoedOnlyWhenItEnds) {
       "3\r");
   expectEnding(readUntil("PRICE\n? "), "EXAMPLE: 150\n? 13\nENTER THE UNDERLYING STOCK PRICE\n? ");
 }
+
+// Answers full of escapes, sent in one go or piece by piece with pauses
+// longer than any wait a terminal would allow: the transcript is the same.
+struct Delivery {
+  const char* name;
+  milliseconds pause;
+};
+
+class PipedEscapesTest : public PipedProgramTest, public testing::WithParamInterface<Delivery> {};
+
+TEST_P(PipedEscapesTest, DecodeTheSameHoweverTheBytesArrive) {
+  const std::vector<std::string> pieces{
+      "123\x1b", "45\r",                    // Esc erases "123": 45
+      "10\x1b",  "[",    "D",       "5\r",  // Left, then 5 over the 0: 15
+      "Y\x1b",   "\r",                      // Esc erases "Y": the empty entry
+      "9\x1bO",  "D",    "1\x1b[5", "~\r",  // SS3 Left, 1 over the 9, Page Up refused
+      "Y\x1b",   "\x1b", "\r",              // the empty answer: no bill quotes asked for
+  };
+  for (const std::string& piece : pieces) {
+    std::this_thread::sleep_for(GetParam().pause);
+    input_.send(piece);
+  }
+  input_.closeWriteEnd();
+  EXPECT_EQ(readToEnd(),
+            "THIS PROGRAM CALCULATES AMERICAN CALL\n"
+            "OPTION VALUES NUMERICALLY VIA A BINOMIAL\n"
+            "APPROXIMATION.\n\n\n"
+            "ENTER THE NUMBER OF ITERATIONS DESIRED\n"
+            "EXAMPLE: 150\n"
+            "? 45\n"
+            "ENTER THE UNDERLYING STOCK PRICE\n"
+            "? 15\n"
+            "ENTER THE STRIKE PRICE\n"
+            "? \n"
+            "ENTER THE DAYS TO MATURITY\n"
+            "? 1\n"
+            " DO YOU WANT TO HAVE THE INTEREST RATE\n"
+            "CALCULATED? (TYPE Y OR N)\n"
+            "? \n"
+            "ENTER ONE PLUS THE INTEREST RATE ON THE U.S. TBILL\n"
+            "WITH CLOSEST MATURITY DATE TO THE OPTION'S\n"
+            "EXPIRATION DATE. EXAMPLE: 1.05 \n"
+            "? \n\n");
+  EXPECT_EQ(exitStatus(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, PipedEscapesTest,
+                         testing::Values(Delivery{"InOneGo", milliseconds(0)},
+                                         Delivery{"WithPauses", milliseconds(200)}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace terminal

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,7 +12,10 @@ namespace terminal {
 // Turns the bytes a terminal (or a pipe) sends into the editor's keys, one
 // byte at a time. It never reads and never waits: when a byte may still be
 // followed by more of its sequence, pending() says how long the caller should
-// wait for the next byte, and expire() tells the decoder that it did not come.
+// wait for the next byte, and expire() tells the decoder that it did not come
+// (on a terminal, after a time; from a pipe, only at the end of the input).
+// The keys depend only on the bytes and on where expire() falls, never on how
+// reads split the bytes.
 //
 // Every byte and sequence it takes, and the key each gives (m is any
 // modifier parameter; "5" is Ctrl's):
@@ -20,8 +25,14 @@ namespace terminal {
 //   HT (0x09)                 Tab
 //   ETX (0x03, Ctrl+C)        the break
 //   ESC, then nothing in time Esc
-//   ESC and a printable byte  refused (Alt and a key)
-//   ESC and a control byte    the ESC is dropped, the byte handled afresh
+//   ESC and any byte but [ O and ESC
+//                             Esc, then that byte handled afresh: a key typed
+//                             right after Esc is never lost, and an Alt
+//                             combination (which a terminal sends the same
+//                             way) is Esc and the key
+//   ESC ESC                   the first ESC gives way to the second: Esc
+//                             pressed twice erases once, and rxvt's Alt with
+//                             a sequence key (ESC ESC [ C) is that key
 //   ESC [ C, ESC [ 1 ; m C    Right; also ESC O C and rxvt's ESC [ c, ESC O c
 //   ESC [ D, ESC [ 1 ; m D    Left; also ESC O D and rxvt's ESC [ d, ESC O d
 //   ESC [ F, ESC O F          End; ESC [ 1 ; 5 F and ESC O 5 F are Ctrl+End
@@ -54,8 +65,23 @@ class KeyDecoder {
     SequenceByte,  // inside a sequence: its next byte should follow soon
   };
 
-  // The key completed by this byte, if any.
-  std::optional<console::Key> feed(unsigned char byte);
+  // The keys one byte completes, in order: none, one, or two when the byte
+  // shows that an ESC before it stood alone (Esc, then the byte's own key).
+  class Keys {
+   public:
+    Keys() = default;
+    Keys(std::optional<console::Key> key);
+    void push(std::optional<console::Key> key);
+    [[nodiscard]] const console::Key* begin() const { return keys_.data(); }
+    [[nodiscard]] const console::Key* end() const { return keys_.data() + count_; }
+    [[nodiscard]] bool empty() const { return count_ == 0; }
+
+   private:
+    std::array<console::Key, 2> keys_{};
+    std::size_t count_ = 0;
+  };
+
+  Keys feed(unsigned char byte);
   // The wait of pending() ran out: a lone ESC is the Esc key, a partial
   // sequence is dropped.
   std::optional<console::Key> expire();
