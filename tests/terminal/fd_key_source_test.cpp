@@ -71,8 +71,13 @@ TEST_F(FdKeySourceTest, KeepsTypeaheadForTheNextEntries) {
 
 TEST_F(FdKeySourceTest, AnEscapeFollowedByNothingIsTheEscKey) {
   input_.send("\x1b");
-  sendLater(milliseconds(300), "[D");
+  sendLater(milliseconds(FdKeySource::kLoneEscapeMs + 300), "[D");
   EXPECT_EQ(keys(3), (std::vector<Key>{Key{KeyKind::Escape}, character('['), character('D')}));
+}
+
+TEST_F(FdKeySourceTest, AnArrowWhoseBytesComeApartIsStillTheArrow) {
+  sendInPieces({{milliseconds(0), "\x1b"}, {milliseconds(200), "["}, {milliseconds(200), "D"}});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Left});
 }
 
 TEST_F(FdKeySourceTest, ASequenceMayArriveInPieces) {

@@ -36,8 +36,15 @@ enum class EscapeTiming {
 // split the bytes.
 class FdKeySource final : public console::KeySource {
  public:
-  static constexpr int kLoneEscapeMs = 50;
+  // Each byte of a key's sequence may lag the one before it by this much, on
+  // a slow link too.
   static constexpr int kSequenceByteMs = 500;
+  // An ESC with no byte behind it for this long is the Esc key. A key that
+  // follows an ESC is a key of its own, so the wait costs only the time an Esc
+  // pressed last takes to show; it is no shorter than the wait inside a
+  // sequence, so an arrow whose ESC and "[" a slow link sets apart is still
+  // the arrow.
+  static constexpr int kLoneEscapeMs = kSequenceByteMs;
 
   // waitMask, when given, is the signal mask in force while waiting: signals
   // blocked at other times (the break) are let in only there, so one that
