@@ -140,6 +140,15 @@ TEST_F(PipedProgramTest, SigintAtAWaitingPromptIsTheBreak) {
   EXPECT_EQ(exitStatus(), 0);
 }
 
+TEST_F(PipedProgramTest, SigintInsideAnEntryShowsTheEntryThenTheBreak) {
+  readUntil("EXAMPLE: 150\n? ");
+  input_.send("12");
+  std::this_thread::sleep_for(milliseconds(200));
+  kill(pid_, SIGINT);
+  expectEnding(readUntil("*Break*\n"), "EXAMPLE: 150\n? 12\n*Break*\n");
+  EXPECT_EQ(exitStatus(), 0);
+}
+
 TEST_F(PipedProgramTest, EntriesEditedByTheBytesShowAsTheEditorLeftThem) {
   // Backspace, and Esc followed by nothing for a while, as typed keys would.
   input_.send("25\x7f\x7f");
