@@ -114,9 +114,22 @@ void TerminalDisplay::redraw(TerminalSize size) {
   out_ += sequences::kHideCursor;
   cursorShown_ = false;
   appendShape();
-  out_ += sequences::kClear;
-  terminalCursor_ = Position{};
-  drawRows();
+  // Each line rewritten in place: a clear would land in the scrollback of
+  // terminals that keep cleared screens there, once for every redraw.
+  terminalCursor_.reset();
+  for (int line = 1; line <= size_.lines; ++line) {
+    place(Position{line, 1});
+    if (line <= console::Screen::kLines) {
+      const std::string& row = rows_[static_cast<std::size_t>(line - 1)];
+      const std::size_t end = row.find_last_not_of(kBlank) + 1;
+      for (std::size_t index = 0; index < end; ++index) {
+        draw(line, static_cast<int>(index) + 1, row[index]);
+      }
+    }
+    if (terminalCursor_) {
+      out_ += sequences::kEraseLineEnd;
+    }
+  }
   flush();
 }
 

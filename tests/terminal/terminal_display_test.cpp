@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,18 @@ namespace terminal {
 namespace {
 
 using console::CursorShape;
+
+// The bytes of a redraw's rows: each of the terminal's lines from column 1,
+// what it holds, then erased to its end.
+std::string rewrittenLines(int lines, const std::map<int, std::string>& texts) {
+  std::string bytes;
+  for (int line = 1; line <= lines; ++line) {
+    const auto text = texts.find(line);
+    bytes += "\x1b[" + std::to_string(line) + ";1H" + (text == texts.end() ? "" : text->second) +
+             "\x1b[K";
+  }
+  return bytes;
+}
 
 // The display draws into a pipe; the tests read the exact bytes.
 class TerminalDisplayTest : public testing::Test {
@@ -117,8 +130,10 @@ TEST_F(TerminalDisplayTest, RedrawPaintsTheMirroredScreenAgain) {
   display_.flush();
   out_.drain();
   display_.redraw({25, 80});
-  // Line 1 scrolled away; only the entry's line remains.
-  EXPECT_EQ(out_.drain(), "\x1b[?25l\x1b[0 q\x1b[H\x1b[2J\x1b[24;1H? 5\x1b[?25h");
+  // Line 1 scrolled away; only the entry's line remains. Every line is
+  // rewritten in place, none cleared with the whole window.
+  EXPECT_EQ(out_.drain(),
+            "\x1b[?25l\x1b[0 q" + rewrittenLines(25, {{24, "? 5"}}) + "\x1b[24;4H\x1b[?25h");
 }
 
 // A terminal of 30 columns and 20 lines shows the 40-column screen clipped.
@@ -139,7 +154,8 @@ TEST_F(ShortNarrowTerminalTest, RedrawAfterWideningShowsWhatWasClipped) {
   display_.flush();
   out_.drain();
   display_.redraw({25, 80});
-  EXPECT_EQ(out_.drain(), "\x1b[?25l\x1b[0 q\x1b[H\x1b[2J\x1b[2;29Habc");
+  EXPECT_EQ(out_.drain(),
+            "\x1b[?25l\x1b[0 q" + rewrittenLines(25, {{2, std::string(28, ' ') + "abc"}}));
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ class TerminalDisplay final : public console::Display {
   void bell() override;
   void flush() override;
 
-  // Clears the terminal and draws the whole screen again, cursor included,
-  // for a terminal of this size that may have lost what it showed.
+  // Draws the whole screen again, cursor included, for a terminal of this
+  // size that may have lost what it showed: every line of the terminal is
+  // rewritten in place, nothing is cleared.
   void redraw(TerminalSize size);
 
  private:
