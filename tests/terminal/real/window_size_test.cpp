@@ -41,5 +41,49 @@ TEST_F(RealTerminalTest, RedrawsInPlaceSoTheHistoryHoldsTheBannerOnce) {
   expectTerminalPutBack();
 }
 
+// The rows a window of so many lines shows of the screen: its last ones,
+// down to line 24, where the cursor and the prompt stand.
+Screen bottomRows(const Screen& screen, std::size_t lines) {
+  return {screen.begin() + static_cast<std::ptrdiff_t>(24 - lines), screen.begin() + 24};
+}
+
+TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAllOfIt) {
+  start(80);
+  expectLine(8, "?");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  dialogue.answer("Y");
+  pane_->paste(dialogue.typed("\r"));
+  expectLine(24, "?");
+  pane_->resize(80, 20);
+  expectLine(18, "ENTER THE NUMBER OF ITERATIONS DESIRED");
+  expectLine(19, "EXAMPLE: 150");
+  expectLine(20, "?");
+  expectCursor("20;3");
+
+  // Typed key by key on the short window, line ends scrolling it.
+  const std::size_t typedBefore = dialogue.entries().size();
+  dialogue.value(kTwoSteps);
+  for (std::size_t entry = typedBefore; entry < dialogue.entries().size(); ++entry) {
+    pane_->type(dialogue.entries()[entry]);
+    pane_->key("Enter");
+  }
+  const Screen full = dialogue.screen();
+  Screen shown;
+  EXPECT_TRUE(eventually([&] {
+    shown = pane_->screen();
+    return shown == bottomRows(full, 20);
+  })) << dump(shown);
+  expectCursor("20;3");
+
+  pane_->resize(80, kPaneLines);
+  expectScreen(full);
+  expectCursor("24;3");
+  pane_->type("N");
+  pane_->key("Enter");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 }  // namespace
 }  // namespace terminal
