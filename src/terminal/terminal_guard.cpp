@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "terminal/control_sequences.hpp"
 #include "terminal/fd_output.hpp"
@@ -129,17 +131,49 @@ void onResize(int /*signal*/) {
 
 using Handler = void (*)(int);
 
-Handler handlerFor(int signal) {
-  switch (signal) {
-    case SIGTSTP:
-      return onStop;
-    case SIGCONT:
-      return onContinue;
-    case SIGWINCH:
-      return onResize;
-    default:
-      return onFatal;
+// The signals whose default action ends the process; the real-time signals
+// come on top.
+constexpr int kEnding[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGPIPE, SIGPOLL, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+std::vector<std::pair<int, Handler>> handlers() {
+  std::vector<std::pair<int, Handler>> all{
+      {SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}};
+  for (const int signal : kEnding) {
+    all.emplace_back(signal, onFatal);
   }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    all.emplace_back(signal, onFatal);
+  }
+  return all;
+}
+
+// A stack overflow leaves no stack for the handler: the crash signals run on
+// one of their own.
+bool isCrash(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS;
+}
+
+alignas(16) std::array<char, 64 * 1024> crashStack;
+
+bool useCrashStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) {
+    // The program already has one (a sanitizer's, say).
+    return false;
+  }
+  stack_t own{};
+  own.ss_sp = crashStack.data();
+  own.ss_size = crashStack.size();
+  return sigaltstack(&own, nullptr) == 0;
 }
 
 void makeNonBlocking(int fd) {
@@ -165,19 +199,27 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.cursor.column.store(1);
   held.active.store(true);
 
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    sigaction(kHandled[i], nullptr, &previous_[i]);
+  ownStack_ = useCrashStack();
+  for (const auto& [signal, handler] : handlers()) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
     // A signal the program was started with ignored stays ignored.
-    if (previous_[i].sa_handler == SIG_IGN) {
+    if (previous.sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = handlerFor(kHandled[i]);
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (handler == onFatal) {
+      // Nothing else runs while the terminal is put back: a second ending
+      // signal waits, and a restore from the background cannot be stopped.
+      sigfillset(&action.sa_mask);
+    }
     // Output interrupted by a resize or a continue goes on by itself.
-    action.sa_flags = SA_RESTART;
-    sigaction(kHandled[i], &action, nullptr);
-    installed_[i] = true;
+    action.sa_flags = SA_RESTART | (isCrash(signal) ? SA_ONSTACK : 0);
+    if (sigaction(signal, &action, nullptr) == 0) {
+      replaced_.push_back({signal, previous});
+    }
   }
   applyMode(inFd, held.raw);
 }
@@ -186,10 +228,13 @@ TerminalGuard::~TerminalGuard() {
   if (held.active.exchange(false)) {
     putBack();
   }
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    if (installed_[i]) {
-      sigaction(kHandled[i], &previous_[i], nullptr);
-    }
+  for (const Replaced& replaced : replaced_) {
+    sigaction(replaced.signal, &replaced.previous, nullptr);
+  }
+  if (ownStack_) {
+    stack_t none{};
+    none.ss_flags = SS_DISABLE;
+    sigaltstack(&none, nullptr);
   }
   if (wakeRead_ >= 0) {
     close(wakeRead_);

@@ -232,7 +232,11 @@ TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   expectTerminalPutBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+// Every signal whose default action ends the process, the crashes included.
+INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSEGV,
+                                         SIGBUS, SIGFPE, SIGILL, SIGSYS),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <array>
+#include <vector>
 
 #include "terminal/cursor_record.hpp"
 
@@ -14,8 +14,11 @@ namespace terminal {
 // scrolling region reset, the cursor where the screen model has it, shown, in
 // its normal shape, and the saved mode restored.
 // - The destructor: the normal end, the break, the end of input, a failure.
-// - SIGTERM, SIGHUP, SIGQUIT and SIGABRT (an escaping exception ends in
-//   abort): put back, then the signal again with its default action.
+// - Every signal whose default action ends the process (SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals and the like;
+//   SIGABRT, where an escaping exception ends; the crashes SIGSEGV, SIGBUS,
+//   SIGFPE, SIGILL, SIGSYS, a stack overflow included): put back, then the
+//   signal again with its default action.
 // - SIGTSTP: put back, then stopped; on continuing raw mode again.
 // - SIGCONT and SIGWINCH: wakeFd() becomes readable, so the waiting editor
 //   can draw the screen again.
@@ -34,12 +37,14 @@ class TerminalGuard {
   CursorRecord& cursorRecord();
 
  private:
-  static constexpr std::array kHandled{SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                       SIGTSTP, SIGCONT, SIGWINCH};
+  struct Replaced {
+    int signal;
+    struct sigaction previous;
+  };
 
   int wakeRead_ = -1;
-  std::array<struct sigaction, kHandled.size()> previous_{};
-  std::array<bool, kHandled.size()> installed_{};
+  std::vector<Replaced> replaced_;
+  bool ownStack_ = false;
 };
 
 }  // namespace terminal

@@ -1,0 +1,132 @@
+// The guard's ways out seen from outside: a child process holds a guard on a
+// pipe and ends by a signal; the test reads every byte the guard wrote.
+
+#include "terminal/terminal_guard.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <string>
+
+#include "support/case_name.hpp"
+#include "terminal/test_pipe.hpp"
+
+namespace terminal {
+namespace {
+
+// The child's status when the signal did not end it.
+constexpr int kNotEnded = 99;
+
+// Deep enough to run out of any stack; the limit only keeps the compiler
+// from seeing an endless recursion.
+volatile int recursionLimit = INT_MAX;
+
+int overflowStack(int depth) {
+  std::array<volatile char, 1024> frame{};
+  frame[0] = static_cast<char>(depth);
+  return depth < recursionLimit ? overflowStack(depth + 1) + frame[0] : 0;
+}
+
+void raiseIt(int signal) {
+  raise(signal);
+}
+
+void writeThroughNull(int /*signal*/) {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
+void overflow(int /*signal*/) {
+  overflowStack(0);
+}
+
+struct EndingCase {
+  const char* name;
+  int signal;
+  void (*end)(int signal);
+};
+
+void PrintTo(const EndingCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name, the signal that ends the child, and how it comes:
+// sent (raised) or caused by a fault of the program itself.
+const EndingCase kEndings[] = {
+    {"Term", SIGTERM, raiseIt},
+    {"Hup", SIGHUP, raiseIt},
+    {"Quit", SIGQUIT, raiseIt},
+    {"Abrt", SIGABRT, raiseIt},
+    {"Usr1", SIGUSR1, raiseIt},
+    {"Usr2", SIGUSR2, raiseIt},
+    {"Alrm", SIGALRM, raiseIt},
+    {"Vtalrm", SIGVTALRM, raiseIt},
+    {"Prof", SIGPROF, raiseIt},
+    {"Xcpu", SIGXCPU, raiseIt},
+    {"Xfsz", SIGXFSZ, raiseIt},
+    {"Pipe", SIGPIPE, raiseIt},
+    {"Poll", SIGPOLL, raiseIt},
+    {"Trap", SIGTRAP, raiseIt},
+    {"Segv", SIGSEGV, raiseIt},
+    {"Bus", SIGBUS, raiseIt},
+    {"Fpe", SIGFPE, raiseIt},
+    {"Ill", SIGILL, raiseIt},
+    {"Sys", SIGSYS, raiseIt},
+    {"RealTimeFirst", SIGRTMIN, raiseIt},
+    {"RealTimeLast", SIGRTMAX, raiseIt},
+    {"WriteThroughNull", SIGSEGV, writeThroughNull},
+    {"StackOverflow", SIGSEGV, overflow},
+};
+
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  // No terminal behind the pipe: the mode changes fail and change nothing.
+  const termios saved{};
+  TerminalGuard guard(outFd, outFd, saved);
+  guard.cursorRecord().line.store(8);
+  guard.cursorRecord().column.store(5);
+  test.end(test.signal);
+  _exit(kNotEnded);
+}
+
+std::string readToEnd(int fd) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+class GuardEndingTest : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(GuardEndingTest, PutsTheTerminalBackThenDiesOfTheSignal) {
+  const EndingCase& test = GetParam();
+  TestPipe output;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    runGuarded(output.writeEnd(), test);
+  }
+  output.closeWriteEnd();
+  const std::string written = readToEnd(output.readEnd());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), test.signal);
+  // The whole screen scrolls again, the cursor is where the screen has it,
+  // shown and in its normal shape; nothing else is written.
+  EXPECT_EQ(written, "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GuardEndingTest, testing::ValuesIn(kEndings),
+                         testing_support::CaseName());
+
+}  // namespace
+}  // namespace terminal
