@@ -9,6 +9,7 @@
 #include "terminal/pipe_display.hpp"
 #include "terminal/terminal_display.hpp"
 #include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_mode.hpp"
 #include "terminal/terminal_size.hpp"
 
 namespace terminal {
@@ -77,7 +78,9 @@ class PipedSession final : public Session {
 
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   termios saved{};
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+  // Started in the background, the program takes the terminal (its mode
+  // included) only once the shell has brought it to the foreground.
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && waitForForeground(STDIN_FILENO) &&
       tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }
