@@ -19,6 +19,49 @@ constexpr int kWideLine = 80;
 constexpr int kNarrowLine = 40;
 constexpr int kScrollHeight = console::Screen::kLines - 1;
 
+// The terminal display, shown only while the program holds the terminal: a
+// program continued in the background writes nothing, and at its next flush
+// it waits, stopped, until it is in the foreground again, and then draws the
+// whole screen.
+class HeldDisplay final : public console::Display {
+ public:
+  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard) : display_(display), guard_(guard) {}
+
+  void clear() override { display_.clear(); }
+  void putChar(int line, int column, char character) override {
+    display_.putChar(line, column, character);
+  }
+  void eraseChar(int line, int column) override { display_.eraseChar(line, column); }
+  void scrollUp() override { display_.scrollUp(); }
+  void moveCursor(int line, int column) override { display_.moveCursor(line, column); }
+  void setCursorVisible(bool visible) override { display_.setCursorVisible(visible); }
+  void setCursorShape(console::CursorShape shape) override { display_.setCursorShape(shape); }
+  void bell() override { display_.bell(); }
+  void flush() override {
+    switch (guard_.hold()) {
+      case TerminalGuard::Hold::Kept:
+        display_.flush();
+        break;
+      case TerminalGuard::Hold::Regained:
+        display_.redraw(querySize(STDOUT_FILENO));
+        break;
+      case TerminalGuard::Hold::Lost:
+        break;
+    }
+  }
+
+  // After a resize or a continue.
+  void redraw() {
+    if (guard_.hold() != TerminalGuard::Hold::Lost) {
+      display_.redraw(querySize(STDOUT_FILENO));
+    }
+  }
+
+ private:
+  TerminalDisplay& display_;
+  TerminalGuard& guard_;
+};
+
 // Both ends are terminals: raw mode, drawing, signals.
 class InteractiveSession final : public Session {
  public:
@@ -31,17 +74,18 @@ class InteractiveSession final : public Session {
         scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
         guard_(STDIN_FILENO, STDOUT_FILENO, saved),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
+        heldDisplay_(display_, guard_),
         keys_(STDIN_FILENO, breakSignal_.waitMask(),
-              KeyWake{guard_.wakeFd(), [this] { display_.redraw(querySize(STDOUT_FILENO)); }}) {}
+              KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(); }}) {}
   InteractiveSession(const InteractiveSession&) = delete;
   InteractiveSession& operator=(const InteractiveSession&) = delete;
 
   // The guard, destroyed next, puts the terminal back.
-  ~InteractiveSession() override { display_.flush(); }
+  ~InteractiveSession() override { heldDisplay_.flush(); }
 
   int lineWidth() const override { return lineWidth_; }
   int scrollHeight() const override { return scrollHeight_; }
-  console::Display& display() override { return display_; }
+  console::Display& display() override { return heldDisplay_; }
   console::KeySource& keys() override { return keys_; }
 
  private:
@@ -51,6 +95,7 @@ class InteractiveSession final : public Session {
   int scrollHeight_;
   TerminalGuard guard_;
   TerminalDisplay display_;
+  HeldDisplay heldDisplay_;
   FdKeySource keys_;
 };
 

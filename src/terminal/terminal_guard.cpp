@@ -20,6 +20,9 @@ namespace {
 // Everything the handlers need of the terminal that is held.
 struct HeldTerminal {
   std::atomic<bool> active{false};
+  // In raw mode and showing the program's screen; the ways out put it back
+  // only then. Not so while stopped, or continued in the background.
+  std::atomic<bool> holding{false};
   int inFd = -1;
   int outFd = -1;
   int wakeWrite = -1;
@@ -70,6 +73,7 @@ void wake() noexcept {
 void resume() noexcept {
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
+    held.holding.store(true);
   }
   wake();
 }
@@ -93,7 +97,7 @@ void raiseDefault(int signal) noexcept {
 }
 
 void onFatal(int signal) {
-  if (held.active.exchange(false)) {
+  if (held.active.exchange(false) && held.holding.exchange(false)) {
     putBack();
   }
   raiseDefault(signal);
@@ -101,7 +105,7 @@ void onFatal(int signal) {
 
 void onStop(int signal) {
   const int savedErrno = errno;
-  if (held.active.load()) {
+  if (held.active.load() && held.holding.exchange(false)) {
     putBack();
   }
   struct sigaction ours {};
@@ -198,6 +202,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.cursor.line.store(1);
   held.cursor.column.store(1);
   held.active.store(true);
+  held.holding.store(true);
 
   ownStack_ = useCrashStack();
   for (const auto& [signal, handler] : handlers()) {
@@ -225,7 +230,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
 }
 
 TerminalGuard::~TerminalGuard() {
-  if (held.active.exchange(false)) {
+  if (held.active.exchange(false) && held.holding.exchange(false)) {
     putBack();
   }
   for (const Replaced& replaced : replaced_) {
@@ -241,6 +246,25 @@ TerminalGuard::~TerminalGuard() {
     close(held.wakeWrite);
   }
   held.wakeWrite = -1;
+}
+
+TerminalGuard::Hold TerminalGuard::hold() {
+  if (held.holding.load()) {
+    return Hold::Kept;
+  }
+  if (!waitForForeground(held.inFd)) {
+    return Hold::Lost;
+  }
+  // Continued in the foreground, the handler has done this already.
+  if (!held.holding.exchange(true)) {
+    applyMode(held.inFd, held.raw);
+  }
+  // Those wake-ups came while the terminal was not ours; the caller draws
+  // the screen now.
+  std::array<char, 64> drained{};
+  while (read(wakeRead_, drained.data(), drained.size()) > 0) {
+  }
+  return Hold::Regained;
 }
 
 CursorRecord& TerminalGuard::cursorRecord() {

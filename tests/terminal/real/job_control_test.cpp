@@ -102,5 +102,31 @@ TEST_F(JobControlTest, StartedInTheBackgroundWaitsForTheForeground) {
   EXPECT_EQ(written("after"), written("before"));
 }
 
+TEST_F(JobControlTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
+  run(program());
+  expectLine(8, "?");
+  pane_->type("12");
+  expectLine(8, "? 12");
+  pane_->key("C-z");
+  expectStopped();
+  run("bg");
+  expectShown("$ bg");
+  // Continued in the background, the program stops again as soon as it
+  // would touch the terminal, having drawn nothing over the shell.
+  expectStopped();
+  const Screen shown = pane_->screen();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "$ bg"), shown.end()) << dump(shown);
+  EXPECT_EQ(shown.at(7), "? 12") << dump(shown);
+
+  // Brought back, it draws its screen at once, without waiting for a key.
+  run("fg");
+  expectScreen(firstScreenWith("12"));
+  expectCursor("8;5");
+  pane_->key("BSpace");
+  expectLine(8, "? 1");
+  pane_->key("C-c");
+  expectLine(9, "*Break*");
+}
+
 }  // namespace
 }  // namespace terminal

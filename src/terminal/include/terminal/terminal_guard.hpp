@@ -10,7 +10,8 @@
 namespace terminal {
 
 // The interactive run's hold on the terminal. From construction to
-// destruction the terminal is in raw mode; every way out puts it back: the
+// destruction the terminal is in raw mode, except while the process is
+// stopped or running in the background; every way out puts it back: the
 // scrolling region reset, the cursor where the screen model has it, shown, in
 // its normal shape, and the saved mode restored.
 // - The destructor: the normal end, the break, the end of input, a failure.
@@ -19,10 +20,13 @@ namespace terminal {
 //   SIGABRT, where an escaping exception ends; the crashes SIGSEGV, SIGBUS,
 //   SIGFPE, SIGILL, SIGSYS, a stack overflow included): put back, then the
 //   signal again with its default action.
-// - SIGTSTP: put back, then stopped; on continuing raw mode again.
+// - SIGTSTP: put back, then stopped; on continuing in the foreground raw
+//   mode again. Continued in the background, the terminal stays the
+//   shell's until hold().
 // - SIGCONT and SIGWINCH: wakeFd() becomes readable, so the waiting editor
 //   can draw the screen again.
-// The handlers do only async-signal-safe work. One guard at a time.
+// The handlers do only async-signal-safe work. One guard at a time,
+// which the process takes only in the foreground (waitForForeground).
 class TerminalGuard {
  public:
   TerminalGuard(int inFd, int outFd, const termios& saved);
@@ -33,6 +37,14 @@ class TerminalGuard {
   // Readable (non-blocking; drain it) after the terminal was resized or the
   // process continued after a stop.
   [[nodiscard]] int wakeFd() const { return wakeRead_; }
+  enum class Hold {
+    Kept,      // held all along
+    Regained,  // taken back after a stop: the screen must be drawn again
+    Lost,      // never again (an orphaned process group): leave it alone
+  };
+  // Keeps the terminal, or takes it back after a stop, in raw mode, waiting
+  // stopped (SIGTTOU) while the process is in the background.
+  Hold hold();
   // Where the display keeps the model's cursor for the ways out.
   CursorRecord& cursorRecord();
 
