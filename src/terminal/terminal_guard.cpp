@@ -29,6 +29,8 @@ struct HeldTerminal {
   termios saved{};
   termios raw{};
   CursorRecord cursor;
+  // The lowest line of the screen that holds anything; 0 when none does.
+  std::atomic<int> lastWrittenLine{0};
 };
 
 HeldTerminal held;
@@ -49,13 +51,25 @@ class RestoreBytes {
   std::size_t size_ = 0;
 };
 
-void putBack() noexcept {
+// Where the cursor is left: where the screen has it after the program's own
+// end, which has ended its line; after a signal, on a line of its own below
+// everything written, so what the shell writes next spoils nothing.
+enum class Leave { AtCursor, BelowScreen };
+
+void putBack(Leave leave) noexcept {
   RestoreBytes bytes;
   bytes.add(sequences::kResetScrollRegion);
   sequences::NumberedSequence position{};
-  const std::size_t size =
-      sequences::cursorPosition(held.cursor.line.load(), held.cursor.column.load(), position);
-  bytes.add(std::string_view(position.data(), size));
+  if (leave == Leave::AtCursor) {
+    bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
+                                                          held.cursor.column.load(), position)});
+  } else if (const int last = held.lastWrittenLine.load(); last > 0) {
+    // The line feed scrolls when that line is the terminal's last.
+    bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
+    bytes.add(sequences::kLineFeed);
+  } else {
+    bytes.add({position.data(), sequences::cursorPosition(1, 1, position)});
+  }
   bytes.add(sequences::kShowCursor);
   bytes.add(sequences::kNormalCursorShape);
   writeAll(held.outFd, bytes.view());
@@ -98,7 +112,7 @@ void raiseDefault(int signal) noexcept {
 
 void onFatal(int signal) {
   if (held.active.exchange(false) && held.holding.exchange(false)) {
-    putBack();
+    putBack(Leave::BelowScreen);
   }
   raiseDefault(signal);
 }
@@ -106,7 +120,7 @@ void onFatal(int signal) {
 void onStop(int signal) {
   const int savedErrno = errno;
   if (held.active.load() && held.holding.exchange(false)) {
-    putBack();
+    putBack(Leave::AtCursor);
   }
   struct sigaction ours {};
   sigaction(signal, nullptr, &ours);
@@ -201,6 +215,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.raw = rawMode(saved);
   held.cursor.line.store(1);
   held.cursor.column.store(1);
+  held.lastWrittenLine.store(0);
   held.active.store(true);
   held.holding.store(true);
 
@@ -231,7 +246,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
 
 TerminalGuard::~TerminalGuard() {
   if (held.active.exchange(false) && held.holding.exchange(false)) {
-    putBack();
+    putBack(Leave::AtCursor);
   }
   for (const Replaced& replaced : replaced_) {
     sigaction(replaced.signal, &replaced.previous, nullptr);
@@ -269,6 +284,10 @@ TerminalGuard::Hold TerminalGuard::hold() {
 
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
+}
+
+void TerminalGuard::recordLastWrittenLine(int line) {
+  held.lastWrittenLine.store(line, std::memory_order_relaxed);
 }
 
 }  // namespace terminal

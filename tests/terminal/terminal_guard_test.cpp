@@ -83,14 +83,21 @@ const EndingCase kEndings[] = {
     {"StackOverflow", SIGSEGV, overflow},
 };
 
-[[noreturn]] void runGuarded(int outFd, const EndingCase& test) {
+// The cursor at line 8, column 5 (an entry being edited), and the screen
+// written down to the line given.
+void recordScreen(TerminalGuard& guard, int lastWrittenLine) {
+  guard.cursorRecord().line.store(8);
+  guard.cursorRecord().column.store(5);
+  guard.recordLastWrittenLine(lastWrittenLine);
+}
+
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenLine) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // No terminal behind the pipe: the mode changes fail and change nothing.
   const termios saved{};
   TerminalGuard guard(outFd, outFd, saved);
-  guard.cursorRecord().line.store(8);
-  guard.cursorRecord().column.store(5);
+  recordScreen(guard, lastWrittenLine);
   test.end(test.signal);
   _exit(kNotEnded);
 }
@@ -104,29 +111,48 @@ std::string readToEnd(int fd) {
   return text;
 }
 
-class GuardEndingTest : public testing::TestWithParam<EndingCase> {};
-
-TEST_P(GuardEndingTest, PutsTheTerminalBackThenDiesOfTheSignal) {
-  const EndingCase& test = GetParam();
+// What the guard writes when the test ends as given.
+std::string writtenWhenEnded(const EndingCase& test, int lastWrittenLine) {
   TestPipe output;
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
   if (pid == 0) {
-    runGuarded(output.writeEnd(), test);
+    runGuarded(output.writeEnd(), test, lastWrittenLine);
   }
   output.closeWriteEnd();
   const std::string written = readToEnd(output.readEnd());
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), test.signal);
-  // The whole screen scrolls again, the cursor is where the screen has it,
-  // shown and in its normal shape; nothing else is written.
-  EXPECT_EQ(written, "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+  return written;
+}
+
+class GuardEndingTest : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(GuardEndingTest, PutsTheTerminalBackThenDiesOfTheSignal) {
+  // The whole screen scrolls again, the cursor goes to column 1 of the line
+  // below the last one written, shown and in its normal shape; nothing else
+  // is written.
+  EXPECT_EQ(writtenWhenEnded(GetParam(), 8), "\x1b[r\x1b[8;1H\n\x1b[?25h\x1b[0 q");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GuardEndingTest, testing::ValuesIn(kEndings),
                          testing_support::CaseName());
+
+TEST(GuardEndTest, LeavesTheCursorHomeWhenNothingIsWritten) {
+  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, 0), "\x1b[r\x1b[1;1H\x1b[?25h\x1b[0 q");
+}
+
+TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
+  TestPipe output;
+  {
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved);
+    recordScreen(guard, 8);
+  }
+  // The program's end has already ended the line the cursor was on.
+  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+}
 
 }  // namespace
 }  // namespace terminal

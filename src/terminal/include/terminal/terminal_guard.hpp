@@ -12,8 +12,10 @@ namespace terminal {
 // The interactive run's hold on the terminal. From construction to
 // destruction the terminal is in raw mode, except while the process is
 // stopped or running in the background; every way out puts it back: the
-// scrolling region reset, the cursor where the screen model has it, shown, in
-// its normal shape, and the saved mode restored.
+// scrolling region reset, the cursor shown, in its normal shape, and the
+// saved mode restored. The cursor is left where the screen model has it,
+// except after an ending signal: then at column 1 of the line below the
+// lowest written line, as the program's own end leaves it.
 // - The destructor: the normal end, the break, the end of input, a failure.
 // - Every signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals and the like;
@@ -47,6 +49,9 @@ class TerminalGuard {
   Hold hold();
   // Where the display keeps the model's cursor for the ways out.
   CursorRecord& cursorRecord();
+  // The lowest line of the screen model that holds a written character (0
+  // for none), for the ways out.
+  void recordLastWrittenLine(int line);
 
  private:
   struct Replaced {

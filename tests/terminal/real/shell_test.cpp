@@ -1,8 +1,10 @@
-// The program under an interactive shell's job control: started in the
-// background, suspended and sent to the background, brought back with fg.
-// The shell is bash, as a user would have it, in a tmux pane of 80x25.
+// The program under an interactive shell: started in the background,
+// suspended and sent to the background, brought back with fg, killed with
+// the shell's notice behind it. The shell is bash, as a user would have it,
+// in a tmux pane of 80x25.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ Screen firstScreenWith(const std::string& entry) {
   return lines;
 }
 
-class JobControlTest : public RealTerminalTest {
+class ShellTest : public RealTerminalTest {
  protected:
   void SetUp() override {
     RealTerminalTest::SetUp();
@@ -76,7 +78,7 @@ class JobControlTest : public RealTerminalTest {
   void recordMode(const std::string& name) const { run("stty -g > " + name); }
 };
 
-TEST_F(JobControlTest, StartedInTheBackgroundWaitsForTheForeground) {
+TEST_F(ShellTest, StartedInTheBackgroundWaitsForTheForeground) {
   recordMode("before");
   run(program() + " &");
   // The terminal stops the program before it changes anything.
@@ -102,7 +104,7 @@ TEST_F(JobControlTest, StartedInTheBackgroundWaitsForTheForeground) {
   EXPECT_EQ(written("after"), written("before"));
 }
 
-TEST_F(JobControlTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
+TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
   run(program());
   expectLine(8, "?");
   pane_->type("12");
@@ -126,6 +128,23 @@ TEST_F(JobControlTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
   expectLine(8, "? 1");
   pane_->key("C-c");
   expectLine(9, "*Break*");
+}
+
+TEST_F(ShellTest, LeavesTheShellsNoticeOfAnEndingSignalBelowTheScreen) {
+  run(program());
+  expectLine(8, "?");
+  // An entry over two lines, the cursor back on the first.
+  const std::string entry(100, '1');
+  pane_->paste(entry);
+  for (int left = 0; left < 30; ++left) {
+    pane_->key("Left");
+  }
+  expectCursor("8;73");
+  ASSERT_EQ(kill(programPid(), SIGTERM), 0);
+  expectLine(10, "Terminated");
+  Screen lines = firstScreenWith(entry.substr(0, 78));
+  lines.insert(lines.end(), {entry.substr(78), "Terminated", "$"});
+  expectScreen(lines);
 }
 
 }  // namespace
