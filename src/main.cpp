@@ -98,12 +98,47 @@ std::optional<std::uintmax_t> regularFileSize(int descriptor) {
   return std::nullopt;
 }
 
-int runBatchCommand(const std::string& inputName, const std::optional<std::string>& outputName,
-                    int jobs) {
+// What the command line asks for.
+struct Request {
+  bool help = false;
+  bool version = false;
+  bool batch = false;
+  std::string batchInput = "-";
+  std::optional<std::string> outputName;
+  int jobs = 1;
+};
+
+// The command line read by CLI11; nothing, after the usage and the fault on
+// standard error, for a bad one.
+std::optional<Request> readCommandLine(int argc, char** argv) {
+  Request request;
+  request.jobs = coresAvailable();
+  CLI::App app;
+  // The usage text above is the help; CLI11's own would differ from it.
+  app.set_help_flag();
+  CLI::Option* helpFlag = app.add_flag("--help", request.help);
+  CLI::Option* versionFlag = app.add_flag("--version", request.version);
+  CLI::Option* batchOption = app.add_option("--batch", request.batchInput)->expected(0, 1);
+  app.add_option("--output", request.outputName)->needs(batchOption);
+  app.add_option("--jobs", request.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
+  helpFlag->excludes(versionFlag)->excludes(batchOption);
+  versionFlag->excludes(batchOption);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << kSynopsis << "callvalue: " << error.what() << " (see callvalue --help)\n";
+    return std::nullopt;
+  }
+  request.batch = batchOption->count() > 0;
+  return request;
+}
+
+int runBatchCommand(const Request& request) {
   std::ios::sync_with_stdio(false);
   batch::BatchOptions options;
-  options.jobs = jobs;
+  options.jobs = request.jobs;
   options.progress = isatty(STDERR_FILENO) == 1;
+  const std::string& inputName = request.batchInput;
   std::ifstream file;
   std::istream* input = &std::cin;
   if (inputName.empty() || inputName == "-") {
@@ -122,16 +157,16 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
   }
   std::ofstream results;
   std::ostream* output = &std::cout;
-  if (outputName && *outputName != "-") {
+  if (request.outputName && *request.outputName != "-") {
+    const std::string& outputName = *request.outputName;
     std::error_code error;
-    if (input == &file && std::filesystem::equivalent(inputName, *outputName, error)) {
-      std::cerr << "callvalue: the output " << *outputName << " would overwrite the input\n";
+    if (input == &file && std::filesystem::equivalent(inputName, outputName, error)) {
+      std::cerr << "callvalue: the output " << outputName << " would overwrite the input\n";
       return batch::kExitUnreadable;
     }
-    results.open(*outputName, std::ios::binary | std::ios::trunc);
+    results.open(outputName, std::ios::binary | std::ios::trunc);
     if (!results) {
-      std::cerr << "callvalue: cannot write " << *outputName << ": " << std::strerror(errno)
-                << '\n';
+      std::cerr << "callvalue: cannot write " << outputName << ": " << std::strerror(errno) << '\n';
       return batch::kExitUnreadable;
     }
     output = &results;
@@ -142,47 +177,23 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app;
-  // The usage text below is the help; CLI11's own would differ from it.
-  app.set_help_flag();
-  bool help = false;
-  bool version = false;
-  std::string batchInput = "-";
-  std::optional<std::string> outputName;
-  int jobs = coresAvailable();
-  CLI::Option* helpFlag = app.add_flag("--help", help);
-  CLI::Option* versionFlag = app.add_flag("--version", version);
-  CLI::Option* batchOption = app.add_option("--batch", batchInput)->expected(0, 1);
-  app.add_option("--output", outputName)->needs(batchOption);
-  app.add_option("--jobs", jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
-  helpFlag->excludes(versionFlag)->excludes(batchOption);
-  versionFlag->excludes(batchOption);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    std::cerr << kSynopsis << "callvalue: " << error.what() << " (see callvalue --help)\n";
-    return kExitUsage;
-  }
-  if (help) {
-    std::cout << kSynopsis << kDescription;
-    return 0;
-  }
-  if (version) {
-    std::cout << "callvalue " CALLVALUE_VERSION "\n";
-    return 0;
-  }
-
-  try {
-    if (batchOption->count() > 0) {
-      return runBatchCommand(batchInput, outputName, jobs);
+    const std::optional<Request> request = readCommandLine(argc, argv);
+    if (!request) {
+      return kExitUsage;
     }
-  } catch (const std::exception& error) {
-    std::cerr << "callvalue: " << error.what() << '\n';
-    return kExitInternal;
-  }
-
-  console::BreakFlag breakFlag;
-  try {
+    if (request->help) {
+      std::cout << kSynopsis << kDescription;
+      return 0;
+    }
+    if (request->version) {
+      std::cout << "callvalue " CALLVALUE_VERSION "\n";
+      return 0;
+    }
+    if (request->batch) {
+      return runBatchCommand(*request);
+    }
+    console::BreakFlag breakFlag;
     // The session outlives the console, so the terminal is put back only
     // after the console has closed, and also when anything else escapes.
     const auto session = terminal::Session::open(breakFlag);

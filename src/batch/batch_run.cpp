@@ -111,7 +111,8 @@ class Progress {
     lastDrawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::string line = "callvalue: " + std::to_string(rows) + " rows, " +
-                       std::to_string(static_cast<long long>(rows / seconds)) + " rows/s";
+                       std::to_string(static_cast<long long>(static_cast<double>(rows) / seconds)) +
+                       " rows/s";
     if (inputBytes_ && bytes > 0 && *inputBytes_ >= bytes) {
       const auto left = static_cast<long long>(static_cast<double>(*inputBytes_ - bytes) /
                                                (static_cast<double>(bytes) / seconds));
@@ -155,20 +156,82 @@ std::size_t recordBytes(const Record& record) {
   return bytes;
 }
 
-std::unique_ptr<Row> readRow(std::size_t number, Record record, const OptionColumns& columns) {
-  auto row = std::make_unique<Row>();
-  row->number = number;
-  row->bytes = recordBytes(record);
-  RowReading reading = columns.read(record);
-  row->option = std::move(reading.option);
-  row->problem = std::move(reading.problem);
-  row->fields = std::move(record);
-  row->fields.resize(columns.width());
-  for (std::string& field : row->fields) {
-    field = repairUtf8(field);
-  }
-  return row;
+std::string where(const ReadError& error) {
+  return (error.record() == 0 ? std::string("the header row")
+                              : "row " + std::to_string(error.record())) +
+         ": " + error.what();
 }
+
+// The input's header and where the option's columns stand in it, or why the
+// input cannot serve.
+struct Header {
+  Record names;
+  std::optional<OptionColumns> columns;
+  std::string problem;
+};
+
+Header readHeader(CsvReader& reader) {
+  Header header;
+  try {
+    std::optional<Record> names = reader.next();
+    if (!names) {
+      header.problem = "the input is empty: no header row";
+      return header;
+    }
+    header.names = std::move(*names);
+    // A byte order mark, as some spreadsheets write, is not part of the name.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!header.names.empty() && header.names.front().starts_with(kByteOrderMark)) {
+      header.names.front().erase(0, kByteOrderMark.size());
+    }
+    header.columns.emplace(header.names, kResultColumns);
+  } catch (const ReadError& error) {
+    header.problem = where(error);
+  } catch (const HeaderError& error) {
+    header.problem = error.what();
+  }
+  return header;
+}
+
+// The rows after the header, one at a time, read as they are needed.
+class RowSource {
+ public:
+  RowSource(CsvReader& reader, const OptionColumns& columns) : reader_(reader), columns_(columns) {}
+
+  // The next row; nothing at the end of the input or where it cannot be
+  // read on (fault() then says why).
+  std::unique_ptr<Row> next() {
+    std::optional<Record> record;
+    try {
+      record = reader_.next();
+    } catch (const ReadError& error) {
+      fault_ = where(error);
+    }
+    if (!record) {
+      return nullptr;
+    }
+    auto row = std::make_unique<Row>();
+    row->number = ++rowsRead_;
+    row->bytes = recordBytes(*record);
+    RowReading reading = columns_.read(*record);
+    row->option = std::move(reading.option);
+    row->problem = std::move(reading.problem);
+    row->fields = std::move(*record);
+    row->fields.resize(columns_.width());
+    for (std::string& field : row->fields) {
+      field = repairUtf8(field);
+    }
+    return row;
+  }
+
+  [[nodiscard]] const std::optional<std::string>& fault() const { return fault_; }
+
+ private:
+  CsvReader& reader_;
+  const OptionColumns& columns_;
+  std::size_t rowsRead_ = 0;
+  std::optional<std::string> fault_;
+};
 
 Record resultRecord(Row& row) {
   const auto number = [](const std::optional<numeric::Real>& value) {
@@ -186,12 +249,6 @@ Record resultRecord(Row& row) {
   return record;
 }
 
-std::string where(const ReadError& error) {
-  return (error.record() == 0 ? std::string("the header row")
-                              : "row " + std::to_string(error.record())) +
-         ": " + error.what();
-}
-
 }  // namespace
 
 int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
@@ -203,63 +260,40 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   };
 
   CsvReader reader(input);
-  std::optional<Record> header;
-  std::optional<OptionColumns> columns;
-  try {
-    header = reader.next();
-    if (!header) {
-      note("the input is empty: no header row");
-      return kExitUnreadable;
-    }
-    // A byte order mark, as some spreadsheets write, is not part of the name.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (!header->empty() && header->front().starts_with(kByteOrderMark)) {
-      header->front().erase(0, kByteOrderMark.size());
-    }
-    columns.emplace(*header, kResultColumns);
-  } catch (const ReadError& error) {
-    note(where(error));
-    return kExitUnreadable;
-  } catch (const HeaderError& error) {
-    note(error.what());
+  Header header = readHeader(reader);
+  if (!header.columns) {
+    note(header.problem);
     return kExitUnreadable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
-  std::size_t bytesWritten = recordBytes(*header);
-  header->insert(header->end(), kResultColumns.begin(), kResultColumns.end());
-  writeRecord(output, *header, lineEnd);
+  std::size_t bytesWritten = recordBytes(header.names);
+  header.names.insert(header.names.end(), kResultColumns.begin(), kResultColumns.end());
+  writeRecord(output, header.names, lineEnd);
 
   // A few rows per job in flight keeps every job busy while the oldest row,
   // the next to be written, is still being valued.
   const std::size_t inFlight = 4 * static_cast<std::size_t>(options.jobs);
+  RowSource rows(reader, *header.columns);
   // The rows outlive the valuers, whose threads are joined first whichever
   // way this function is left.
   std::deque<std::unique_ptr<Row>> window;
   Valuers valuers(options.jobs);
-  std::size_t rowsRead = 0;
   std::size_t rowsWritten = 0;
   bool anyFailed = false;
   bool moreRows = true;
-  std::optional<std::string> readFailure;
   for (;;) {
     while (moreRows && window.size() < inFlight) {
-      std::optional<Record> record;
-      try {
-        record = reader.next();
-      } catch (const ReadError& error) {
-        readFailure = where(error);
-      }
-      if (!record) {
+      std::unique_ptr<Row> row = rows.next();
+      if (!row) {
         moreRows = false;
         break;
       }
-      window.push_back(readRow(++rowsRead, std::move(*record), *columns));
-      Row& row = *window.back();
-      if (row.option) {
-        valuers.submit(row);
+      if (row->option) {
+        valuers.submit(*row);
       } else {
-        row.done = true;
+        row->done = true;
       }
+      window.push_back(std::move(row));
     }
     if (window.empty()) {
       break;
@@ -276,8 +310,8 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     progress.update(++rowsWritten, bytesWritten);
   }
   progress.clear();
-  if (readFailure) {
-    note(*readFailure);
+  if (rows.fault()) {
+    note(*rows.fault());
     return kExitUnreadable;
   }
   output.flush();

@@ -14,8 +14,6 @@
 
 #include "option_cells.hpp"
 
-extern char** environ;
-
 namespace batch {
 namespace {
 
