@@ -123,6 +123,9 @@ std::optional<Request> readCommandLine(int argc, char** argv) {
   app.add_option("--jobs", request.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
   helpFlag->excludes(versionFlag)->excludes(batchOption);
   versionFlag->excludes(batchOption);
+  for (CLI::Option* option : app.get_options()) {
+    option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -130,6 +133,11 @@ std::optional<Request> readCommandLine(int argc, char** argv) {
     return std::nullopt;
   }
   request.batch = batchOption->count() > 0;
+  // Only a bare "--" is left to come this far; the dialogue takes no arguments.
+  if (argc > 1 && !request.help && !request.version && !request.batch) {
+    std::cerr << kSynopsis << "callvalue: the dialogue takes no arguments (see callvalue --help)\n";
+    return std::nullopt;
+  }
   return request;
 }
 

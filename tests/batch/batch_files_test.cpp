@@ -278,7 +278,10 @@ TEST_F(BatchProgram, BadCommandLinesAreUsageErrors) {
                                              {"--batch", "--jobs", "0"},
                                              {"--batch", "--jobs", "many"},
                                              {"--batch", "--help"},
-                                             {"--version", "--batch"}}) {
+                                             {"--version", "--batch"},
+                                             {"--help", "--help"},
+                                             {"--batch", "--jobs", "2", "--jobs", "3"},
+                                             {"--"}}) {
     const ProgramRun rejected = run(arguments);
     EXPECT_EQ(rejected.status, 2) << arguments.back();
     EXPECT_EQ(rejected.output, "");
