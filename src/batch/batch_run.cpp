@@ -27,70 +27,7 @@ struct Row {
   std::optional<OptionRow> option;
   std::string problem;  // why the row cannot be valued
   RowResult result;
-  bool done = false;  // guarded by the valuers' mutex once submitted
-};
-
-// Threads that value submitted rows, in any order.
-class Valuers {
- public:
-  explicit Valuers(int jobs) {
-    for (int job = 0; job < jobs; ++job) {
-      threads_.emplace_back([this] { work(); });
-    }
-  }
-  ~Valuers() {
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    work_.notify_all();
-  }
-  Valuers(const Valuers&) = delete;
-  Valuers& operator=(const Valuers&) = delete;
-
-  void submit(Row& row) {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back(&row);
-    }
-    work_.notify_one();
-  }
-
-  void awaitDone(const Row& row) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&row] { return row.done; });
-  }
-
- private:
-  void work() {
-    for (;;) {
-      Row* row = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return closed_ || !queue_.empty(); });
-        if (queue_.empty()) {
-          return;
-        }
-        row = queue_.front();
-        queue_.pop_front();
-      }
-      RowResult result = valueRow(*row->option);
-      {
-        const std::lock_guard lock(mutex_);
-        row->result = std::move(result);
-        row->done = true;
-      }
-      done_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
-  std::deque<Row*> queue_;
-  bool closed_ = false;
-  // Last, so that the threads are joined before the rest goes.
-  std::vector<std::jthread> threads_;
+  bool done = false;  // guarded by the pipeline's mutex
 };
 
 // The progress line on a terminal's error stream, redrawn in place a few
@@ -233,6 +170,120 @@ class RowSource {
   std::optional<std::string> fault_;
 };
 
+// The rows from the input to the output: a thread reads them, `jobs`
+// threads value them in any order, and the caller takes them in the input's
+// order. At most `inFlight` rows are held at once, so however long the
+// input, memory stays bounded; and reading goes on while the oldest row is
+// valued, so a row read from a pipe comes out as soon as it is valued.
+class Pipeline {
+ public:
+  Pipeline(RowSource& rows, int jobs, std::size_t inFlight) : rows_(rows), inFlight_(inFlight) {
+    for (int job = 0; job < jobs; ++job) {
+      threads_.emplace_back([this] { value(); });
+    }
+    threads_.emplace_back([this] { read(); });
+  }
+  ~Pipeline() {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Whether next() would return at once.
+  bool nextIsReady() {
+    const std::lock_guard lock(mutex_);
+    return isReady();
+  }
+
+  // The next row in the input's order, valued or found unreadable; nothing
+  // once the input has ended (or could not be read on) and every row is out.
+  std::unique_ptr<Row> next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return isReady(); });
+    if (window_.empty()) {
+      return nullptr;
+    }
+    std::unique_ptr<Row> row = std::move(window_.front());
+    window_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    return row;
+  }
+
+ private:
+  [[nodiscard]] bool isReady() const {
+    return window_.empty() ? inputEnded_ : window_.front()->done;
+  }
+
+  void read() {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || window_.size() < inFlight_; });
+        if (closed_) {
+          return;
+        }
+      }
+      std::unique_ptr<Row> row = rows_.next();
+      const bool ended = row == nullptr;
+      {
+        const std::lock_guard lock(mutex_);
+        if (ended) {
+          inputEnded_ = true;
+        } else {
+          if (row->option) {
+            unvalued_.push_back(row.get());
+          } else {
+            row->done = true;
+          }
+          window_.push_back(std::move(row));
+        }
+      }
+      changed_.notify_all();
+      if (ended) {
+        return;
+      }
+    }
+  }
+
+  void value() {
+    for (;;) {
+      Row* row = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || !unvalued_.empty(); });
+        if (unvalued_.empty()) {
+          return;
+        }
+        row = unvalued_.front();
+        unvalued_.pop_front();
+      }
+      RowResult result = valueRow(*row->option);
+      {
+        const std::lock_guard lock(mutex_);
+        row->result = std::move(result);
+        row->done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  RowSource& rows_;  // used by the reading thread alone
+  const std::size_t inFlight_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Row>> window_;  // read, in the input's order
+  std::deque<Row*> unvalued_;                // of those, the rows still to value
+  bool inputEnded_ = false;
+  bool closed_ = false;
+  // Last, so that the threads are joined before the rest goes.
+  std::vector<std::jthread> threads_;
+};
+
 Record resultRecord(Row& row) {
   const auto number = [](const std::optional<numeric::Real>& value) {
     return value ? shortestDecimal(*value) : std::string();
@@ -259,6 +310,9 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     errors << "callvalue: " << message << '\n';
   };
 
+  // The input is read on a thread of its own: tied to the output, as
+  // std::cin is to std::cout, it would flush the output from there.
+  input.tie(nullptr);
   CsvReader reader(input);
   Header header = readHeader(reader);
   if (!header.columns) {
@@ -272,42 +326,29 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
 
   // A few rows per job in flight keeps every job busy while the oldest row,
   // the next to be written, is still being valued.
-  const std::size_t inFlight = 4 * static_cast<std::size_t>(options.jobs);
   RowSource rows(reader, *header.columns);
-  // The rows outlive the valuers, whose threads are joined first whichever
-  // way this function is left.
-  std::deque<std::unique_ptr<Row>> window;
-  Valuers valuers(options.jobs);
-  std::size_t rowsWritten = 0;
   bool anyFailed = false;
-  bool moreRows = true;
-  for (;;) {
-    while (moreRows && window.size() < inFlight) {
-      std::unique_ptr<Row> row = rows.next();
+  {
+    Pipeline pipeline(rows, options.jobs, 4 * static_cast<std::size_t>(options.jobs));
+    std::size_t rowsWritten = 0;
+    for (;;) {
+      // What is written goes out before any wait, so that a program on the
+      // other end of a pipe has each result as soon as it is valued.
+      if (!pipeline.nextIsReady()) {
+        output.flush();
+      }
+      const std::unique_ptr<Row> row = pipeline.next();
       if (!row) {
-        moreRows = false;
         break;
       }
-      if (row->option) {
-        valuers.submit(*row);
-      } else {
-        row->done = true;
+      if (!row->problem.empty()) {
+        note("row " + std::to_string(row->number) + ": " + row->problem);
       }
-      window.push_back(std::move(row));
+      anyFailed = anyFailed || !row->problem.empty() || !row->result.failure.empty();
+      bytesWritten += row->bytes;
+      writeRecord(output, resultRecord(*row), lineEnd);
+      progress.update(++rowsWritten, bytesWritten);
     }
-    if (window.empty()) {
-      break;
-    }
-    Row& oldest = *window.front();
-    valuers.awaitDone(oldest);
-    if (!oldest.problem.empty()) {
-      note("row " + std::to_string(oldest.number) + ": " + oldest.problem);
-    }
-    anyFailed = anyFailed || !oldest.problem.empty() || !oldest.result.failure.empty();
-    bytesWritten += oldest.bytes;
-    writeRecord(output, resultRecord(oldest), lineEnd);
-    window.pop_front();
-    progress.update(++rowsWritten, bytesWritten);
   }
   progress.clear();
   if (rows.fault()) {

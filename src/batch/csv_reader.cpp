@@ -83,10 +83,14 @@ std::optional<Record> CsvReader::next() {
 }
 
 void CsvReader::readBlock() {
-  // Small blocks keep a record's growth checked as it is read.
+  // Small blocks keep a record's growth checked as it is read. A block is
+  // whatever the input has at hand, at least one byte, so a record is handed
+  // on as soon as its line has come, however slowly a pipe delivers.
   std::array<char, 16384> block{};
-  input_.read(block.data(), block.size());
-  const auto length = static_cast<std::size_t>(input_.gcount());
+  std::size_t length = 0;
+  if (input_.rdbuf()->sgetc() != std::char_traits<char>::eof()) {
+    length = static_cast<std::size_t>(input_.readsome(block.data(), block.size()));
+  }
   if (input_.bad()) {
     parser_->fail("the input cannot be read");
   }

@@ -35,7 +35,8 @@ struct BatchOptions {
 // row, in the input's order, to output; messages go to errors ("row 3:
 // sigma: \"x\" is not a number"), each line prefixed "callvalue: ". Rows
 // are read as they are needed, so memory stays bounded (a few rows per job)
-// however long the input. Returns the exit status.
+// however long the input; input is read on a thread of its own and so is
+// untied from any output stream. Returns the exit status.
 int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
              const BatchOptions& options);
 
