@@ -188,7 +188,8 @@ class Pipeline {
       const std::lock_guard lock(mutex_);
       closed_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
+    work_.notify_all();
   }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -203,14 +204,14 @@ class Pipeline {
   // once the input has ended (or could not be read on) and every row is out.
   std::unique_ptr<Row> next() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return isReady(); });
+    ready_.wait(lock, [this] { return isReady(); });
     if (window_.empty()) {
       return nullptr;
     }
     std::unique_ptr<Row> row = std::move(window_.front());
     window_.pop_front();
     lock.unlock();
-    changed_.notify_all();
+    room_.notify_one();
     return row;
   }
 
@@ -223,19 +224,20 @@ class Pipeline {
     for (;;) {
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return closed_ || window_.size() < inFlight_; });
+        room_.wait(lock, [this] { return closed_ || window_.size() < inFlight_; });
         if (closed_) {
           return;
         }
       }
       std::unique_ptr<Row> row = rows_.next();
       const bool ended = row == nullptr;
+      const bool toValue = !ended && row->option;
       {
         const std::lock_guard lock(mutex_);
         if (ended) {
           inputEnded_ = true;
         } else {
-          if (row->option) {
+          if (toValue) {
             unvalued_.push_back(row.get());
           } else {
             row->done = true;
@@ -243,7 +245,11 @@ class Pipeline {
           window_.push_back(std::move(row));
         }
       }
-      changed_.notify_all();
+      if (toValue) {
+        work_.notify_one();
+      } else {
+        ready_.notify_one();
+      }
       if (ended) {
         return;
       }
@@ -255,7 +261,7 @@ class Pipeline {
       Row* row = nullptr;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return closed_ || !unvalued_.empty(); });
+        work_.wait(lock, [this] { return closed_ || !unvalued_.empty(); });
         if (unvalued_.empty()) {
           return;
         }
@@ -268,14 +274,18 @@ class Pipeline {
         row->result = std::move(result);
         row->done = true;
       }
-      changed_.notify_all();
+      ready_.notify_one();
     }
   }
 
   RowSource& rows_;  // used by the reading thread alone
   const std::size_t inFlight_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // One waiter each: the reader for room in the window, the valuers for
+  // rows to value, the caller for the oldest row's end.
+  std::condition_variable room_;
+  std::condition_variable work_;
+  std::condition_variable ready_;
   std::deque<std::unique_ptr<Row>> window_;  // read, in the input's order
   std::deque<Row*> unvalued_;                // of those, the rows still to value
   bool inputEnded_ = false;
