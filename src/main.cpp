@@ -145,7 +145,10 @@ int runBatchCommand(const Request& request) {
   std::ios::sync_with_stdio(false);
   batch::BatchOptions options;
   options.jobs = request.jobs;
-  options.progress = isatty(STDERR_FILENO) == 1;
+  // Progress only on a terminal, and not on the one the results scroll on.
+  const bool resultsOnTerminal =
+      (!request.outputName || *request.outputName == "-") && isatty(STDOUT_FILENO) == 1;
+  options.progress = isatty(STDERR_FILENO) == 1 && !resultsOnTerminal;
   const std::string& inputName = request.batchInput;
   std::ifstream file;
   std::istream* input = &std::cin;
