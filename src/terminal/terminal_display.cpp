@@ -1,5 +1,7 @@
 #include "terminal/terminal_display.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "console/screen.hpp"
@@ -33,7 +35,8 @@ TerminalDisplay::TerminalDisplay(int outFd, int lineWidth, int scrollHeight, Ter
       cursorRecord_(cursorRecord),
       rows_(kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)),
       reach_(kLines, 0),
-      identity_(kLines, 0) {}
+      identity_(kLines, 0),
+      followsSize_(isatty(outFd) == 1) {}
 
 void TerminalDisplay::clear() {
   for (std::size_t line = 0; line < kLines; ++line) {
@@ -73,9 +76,6 @@ void TerminalDisplay::scrollUp() {
 
 void TerminalDisplay::moveCursor(int line, int column) {
   cursor_ = Position{line, column};
-  // A terminal's line that had its cursor past the window's edge keeps the
-  // row it wrapped onto.
-  reach_[at(line)] = std::max(reach_[at(line)], column);
 }
 
 void TerminalDisplay::setCursorVisible(bool visible) {
@@ -100,6 +100,20 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
+  // A resize reaches the program as a signal, which may be seen only after
+  // the next key: that key is drawn for the window as it is now.
+  if (followsSize_) {
+    const TerminalSize now = querySize(outFd_);
+    if (now.lines != size_.lines || now.columns != size_.columns) {
+      size_ = now;
+      forgetWindow();
+    }
+  }
+  if (cursorVisible_) {
+    // A line whose cursor has stood past the window's edge keeps the row it
+    // went on to, as a terminal's line does.
+    reach_[at(cursor_.line)] = std::max(reach_[at(cursor_.line)], cursor_.column);
+  }
   const Layout view = layout();
   if (shown_.size() != static_cast<std::size_t>(size_.lines) ||
       (!shown_.empty() && shown_.front().size() != static_cast<std::size_t>(size_.columns))) {
@@ -158,14 +172,15 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
   int cursorRow = 0;
   for (int line = 1; line <= console::Screen::kLines; ++line) {
     const int first = static_cast<int>(view.parts.size());
-    const int parts = 1;
+    // A line wider than the window goes on in the window's next rows.
+    const int parts = std::max(1, (reach_[at(line)] + columns - 1) / columns);
     for (int index = 0; index < parts; ++index) {
       view.parts.push_back(Part{identity_[at(line)], index});
       view.lineOf.push_back(line);
     }
     if (line == cursor_.line) {
-      cursorRow = first;
-      view.cursor.column = std::min(cursor_.column, columns);
+      cursorRow = first + (cursor_.column - 1) / columns;
+      view.cursor.column = (cursor_.column - 1) % columns + 1;
     }
     if (line <= scrollHeight_) {
       view.areaRows = static_cast<int>(view.parts.size());

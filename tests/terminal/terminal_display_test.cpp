@@ -266,5 +266,60 @@ TEST_F(WindowTest, AWindowShrunkMidRunKeepsTheRowsAroundTheCursor) {
   EXPECT_EQ(window_.clears(), 1);
 }
 
+class NarrowWindowTest : public WindowTest {
+ protected:
+  NarrowWindowTest() : WindowTest({25, 40}) {}
+};
+
+TEST_F(NarrowWindowTest, ALineWiderThanTheWindowGoesOnInItsNextRow) {
+  const std::string question = "ENTER ONE PLUS THE INTEREST RATE ON THE U.S. TBILL";
+  put(1, 1, question);
+  put(2, 1, "? ");
+  display_.moveCursor(2, 3);
+  display_.setCursorVisible(true);
+  flush();
+  EXPECT_EQ(window_.rows(), joined({"ENTER ONE PLUS THE INTEREST RATE ON THE", "U.S. TBILL", "?"},
+                                   std::vector<std::string>(22)));
+  expectCursor(3, 3);
+
+  // An entry typed past the window's last column: the cursor goes on to
+  // the next row with it, and stands where its next character will be.
+  const std::string entry(39, '1');
+  put(2, 3, entry);
+  display_.moveCursor(2, 42);
+  flush();
+  EXPECT_EQ(window_.rows()[2], "? " + entry.substr(0, 38));
+  EXPECT_EQ(window_.rows()[3], "1");
+  expectCursor(4, 2);
+
+  resize({25, 80});
+  EXPECT_EQ(window_.rows(), joined({question, "? " + entry}, std::vector<std::string>(23)));
+  expectCursor(2, 42);
+}
+
+TEST_F(NarrowWindowTest, RowsThatDoNotFitLeaveTheTopAsTheScreenScrolls) {
+  // Every line of the scrolling area takes two rows: the window holds the
+  // last 25, the cursor's at the bottom.
+  for (int line = 1; line <= 24; ++line) {
+    put(line, 1, std::string(40, 'a' + static_cast<char>(line % 26)) + std::to_string(line));
+  }
+  display_.moveCursor(24, 43);
+  display_.setCursorVisible(true);
+  flush();
+  EXPECT_EQ(window_.rows().front(), "12");
+  EXPECT_EQ(window_.rows().back(), "24");
+  expectCursor(25, 3);
+  display_.scrollUp();
+  put(24, 1, "NEW");
+  display_.moveCursor(24, 4);
+  const std::string bytes = flush();
+  EXPECT_EQ(window_.rows()[22], std::string(40, 'y'));
+  EXPECT_EQ(window_.rows()[23], "24");
+  EXPECT_EQ(window_.rows().back(), "NEW");
+  expectCursor(25, 4);
+  EXPECT_EQ(window_.clears(), 1);
+  EXPECT_LT(bytes.size(), 60U) << bytes;
+}
+
 }  // namespace
 }  // namespace terminal

@@ -87,6 +87,8 @@ class TerminalDisplay final : public console::Display {
   std::vector<int> reach_;
   std::vector<int> identity_;
   int nextIdentity_ = 0;
+  // Whether the size can be asked of the terminal itself.
+  bool followsSize_;
   Position cursor_;
   bool cursorVisible_ = true;
   console::CursorShape shape_ = console::CursorShape::Normal;
