@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,18 +13,6 @@ namespace terminal {
 namespace {
 
 using console::CursorShape;
-
-// The bytes of a redraw's rows: each of the terminal's lines from column 1,
-// what it holds, then erased to its end.
-std::string rewrittenLines(int lines, const std::map<int, std::string>& texts) {
-  std::string bytes;
-  for (int line = 1; line <= lines; ++line) {
-    const auto text = texts.find(line);
-    bytes += "\x1b[" + std::to_string(line) + ";1H" + (text == texts.end() ? "" : text->second) +
-             "\x1b[K";
-  }
-  return bytes;
-}
 
 // The display draws into a pipe; the tests read the exact bytes.
 class TerminalDisplayTest : public testing::Test {
@@ -57,7 +44,7 @@ TEST_F(TerminalDisplayTest, StartsWithClearAndHiddenCursor) {
   display.clear();
   display.setCursorVisible(false);
   display.flush();
-  EXPECT_EQ(out.drain(), "\x1b[H\x1b[2J\x1b[?25l");
+  EXPECT_EQ(out.drain(), "\x1b[?25l\x1b[H\x1b[2J");
 }
 
 TEST_F(TerminalDisplayTest, NothingReachesTheTerminalBeforeTheFlush) {
@@ -65,7 +52,8 @@ TEST_F(TerminalDisplayTest, NothingReachesTheTerminalBeforeTheFlush) {
   display_.bell();
   EXPECT_EQ(out_.drain(), "");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\a\x1b[1;1H? 1");
+  // The clear left the terminal's cursor at line 1, column 1.
+  EXPECT_EQ(out_.drain(), "\a? 1");
 }
 
 TEST_F(TerminalDisplayTest, WritesTheChangedPartOfEachRow) {
@@ -73,7 +61,9 @@ TEST_F(TerminalDisplayTest, WritesTheChangedPartOfEachRow) {
   put(4, 1, "c");
   put(4, 3, "d");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[3;5Hab\x1b[4;1Hc d");
+  // The gap of one blank costs less written than skipped; the next row is a
+  // line feed and a return away.
+  EXPECT_EQ(out_.drain(), "\x1b[3;5Hab\n\rc d");
 }
 
 TEST_F(TerminalDisplayTest, NeverReliesOnTheTerminalsWrapAtItsLastColumn) {
@@ -90,7 +80,7 @@ TEST_F(TerminalDisplayTest, ErasingDrawsABlankAndWhatNeverShowedIsNotSent) {
   put(1, 3, "3");
   display_.eraseChar(1, 3);
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[1;1H12\x1b[1;2H ");
+  EXPECT_EQ(out_.drain(), "12\b ");
 }
 
 TEST_F(TerminalDisplayTest, ShowsTheCursorWhereTheModelHasItOnlyAtTheFlush) {
@@ -99,27 +89,53 @@ TEST_F(TerminalDisplayTest, ShowsTheCursorWhereTheModelHasItOnlyAtTheFlush) {
   display_.setCursorVisible(true);
   EXPECT_EQ(out_.drain(), "");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[5;1H?\x1b[5;3H\x1b[?25h");
-  // While the key was awaited the terminal may have moved its cursor (a
-  // resize reflows its lines before the program hears of it), so the
-  // echo is positioned afresh.
+  EXPECT_EQ(out_.drain(), "\x1b[5;1H? \x1b[?25h");
+  // The terminal's cursor stays where the flush left it, so the echo needs
+  // no position; a cursor that is to stay hidden is hidden first.
   display_.setCursorVisible(false);
   put(5, 3, "7");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[?25l\x1b[5;3H7");
+  EXPECT_EQ(out_.drain(), "\x1b[?25l7");
   EXPECT_EQ(record_.line.load(), 5);
   EXPECT_EQ(record_.column.load(), 3);
 }
 
-TEST_F(TerminalDisplayTest, ScrollsOnlyTheScrollingAreaWhoseRegionIsSetOnce) {
+TEST_F(TerminalDisplayTest, AKeyTypedAndALineEndCostWhatTheyShow) {
+  put(5, 1, "? ");
+  display_.moveCursor(5, 3);
+  display_.setCursorVisible(true);
+  display_.flush();
+  out_.drain();
+  // Each key as the console reports it: hidden while handled, shown again.
+  const auto key = [&](int column, char character) {
+    display_.setCursorVisible(false);
+    display_.putChar(5, column, character);
+    display_.moveCursor(5, column + 1);
+    display_.setCursorVisible(true);
+    display_.flush();
+    return out_.drain();
+  };
+  EXPECT_EQ(key(3, '1'), "1");
+  EXPECT_EQ(key(4, '5'), "5");
+  display_.setCursorVisible(false);
+  put(6, 1, "NEXT");
+  put(7, 1, "? ");
+  display_.moveCursor(7, 3);
+  display_.setCursorVisible(true);
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "\n\rNEXT\n\r? ");
+}
+
+TEST_F(TerminalDisplayTest, ScrollsWithoutAScrollingRegionByDeletingTheFirstLine) {
   put(24, 1, "x");
   display_.scrollUp();
   put(24, 1, "y");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[1;24r\x1b[24;1H\n\x1b[23;1Hx\x1b[24;1Hy");
+  EXPECT_EQ(out_.drain(), "\x1b[M\x1b[23;1Hx\n\ry");
+  display_.scrollUp();
   display_.scrollUp();
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[24;1H\n");
+  EXPECT_EQ(out_.drain(), "\x1b[1;1H\x1b[2M");
 }
 
 TEST_F(TerminalDisplayTest, InsertModeChangesTheCursorShape) {
@@ -128,21 +144,6 @@ TEST_F(TerminalDisplayTest, InsertModeChangesTheCursorShape) {
   display_.setCursorShape(CursorShape::Normal);
   display_.flush();
   EXPECT_EQ(out_.drain(), "\x1b[6 q\x1b[0 q");
-}
-
-TEST_F(TerminalDisplayTest, RedrawPaintsTheMirroredScreenAgain) {
-  put(1, 1, "BANNER");
-  display_.scrollUp();
-  put(24, 1, "? 5");
-  display_.moveCursor(24, 4);
-  display_.setCursorVisible(true);
-  display_.flush();
-  out_.drain();
-  display_.redraw({25, 80});
-  // Line 1 scrolled away; only the entry's line remains. Every line is
-  // rewritten in place, none cleared with the whole window.
-  EXPECT_EQ(out_.drain(),
-            "\x1b[?25l\x1b[0 q" + rewrittenLines(25, {{24, "? 5"}}) + "\x1b[24;4H\x1b[?25h");
 }
 
 // The window as the terminal shows it, fed with every byte the display sends.
@@ -210,6 +211,33 @@ class WindowTest : public testing::Test {
   TerminalDisplay display_;
 };
 
+TEST_F(WindowTest, ARedrawRewritesEveryRowInPlace) {
+  put(1, 1, "BANNER");
+  display_.scrollUp();
+  put(24, 1, "? 5");
+  display_.moveCursor(24, 4);
+  display_.setCursorVisible(true);
+  flush();
+  // What the terminal shows after a suspension: the shell's lines.
+  window_.take("\x1b[5;1Hsomething else\x1b[24;1H$ fg" + std::string(76, 'x'));
+  resize({25, 80});
+  EXPECT_EQ(window_.rows(), joined(std::vector<std::string>(23), {"? 5", ""}));
+  expectCursor(24, 4);
+  EXPECT_EQ(window_.clears(), 1);  // the one at the start
+}
+
+TEST_F(WindowTest, TheScreenScrollsLines1To24AndLine25StaysBlank) {
+  fillTheScrollingArea();
+  put(24, 3, "1");
+  display_.scrollUp();
+  put(24, 1, "? ");
+  display_.moveCursor(24, 3);
+  flush();
+  EXPECT_EQ(window_.rows(), joined(numbered(2, 23), {"? 1", "?", ""}));
+  expectCursor(24, 3);
+  EXPECT_TRUE(window_.history().empty());
+}
+
 class ShortWindowTest : public WindowTest {
  protected:
   ShortWindowTest() : WindowTest({20, 80}) {}
@@ -224,7 +252,7 @@ TEST_F(ShortWindowTest, ShowsTheBottomRowsAndScrollsWithoutDrawingAllAgain) {
   // one row and only what changed is written.
   put(24, 3, "7");
   display_.moveCursor(24, 4);
-  EXPECT_EQ(flush(), "\x1b[20;3H7");
+  EXPECT_EQ(flush(), "7");
   display_.scrollUp();
   put(24, 1, "NEXT");
   display_.moveCursor(24, 5);
