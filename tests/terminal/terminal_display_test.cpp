@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/screen.hpp"
+#include "support/case_name.hpp"
 #include "terminal/test_pipe.hpp"
 #include "terminal/vt_window.hpp"
 
@@ -348,6 +352,77 @@ TEST_F(NarrowWindowTest, RowsThatDoNotFitLeaveTheTopAsTheScreenScrolls) {
   EXPECT_EQ(window_.clears(), 1);
   EXPECT_LT(bytes.size(), 60U) << bytes;
 }
+
+struct ChangingWindowCase {
+  const char* name;
+  int lineWidth;
+  TerminalSize start;
+  std::vector<TerminalSize> sizes;
+};
+
+void PrintTo(const ChangingWindowCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+const ChangingWindowCase kChangingWindows[] = {
+    {"Wide", 80, {25, 80}, {{20, 80}, {25, 40}, {10, 30}, {43, 132}, {25, 80}}},
+    {"Narrow", 40, {25, 30}, {{25, 40}, {12, 30}, {30, 25}, {25, 80}}},
+};
+
+class ChangingWindowTest : public testing::TestWithParam<ChangingWindowCase> {};
+
+// A long run of writes, line ends, cursor moves and resizes: after every few
+// flushes the window the terminal shows after the changes sent one by one
+// is the window a redraw from nothing draws.
+TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
+  const ChangingWindowCase& test = GetParam();
+  TestPipe out;
+  CursorRecord record;
+  TerminalSize size = test.start;
+  VtWindow window(size.lines, size.columns);
+  TerminalDisplay display(out.writeEnd(), test.lineWidth, 24, size, record);
+  console::Screen screen(display, test.lineWidth, 24);
+  std::mt19937 random(7);
+  const auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(1, 100)(random) <= percent;
+  };
+  int flushes = 0;
+  for (int step = 0; step < 6000; ++step) {
+    if (chance(8)) {
+      screen.endLine();
+    } else if (chance(6) && screen.cursorColumn() > 1) {
+      screen.moveCursor(screen.cursorLine(), screen.cursorColumn() - 1);
+    } else if (chance(2)) {
+      screen.scrollUp();
+    } else {
+      screen.writeChar(static_cast<char>(std::uniform_int_distribution<int>('!', '~')(random)));
+    }
+    if (chance(25)) {
+      screen.setCursorVisible(true);
+      screen.flush();
+      window.take(out.drain());
+      if (++flushes % 7 == 0) {
+        display.redraw(size);
+        VtWindow fresh(size.lines, size.columns);
+        fresh.take(out.drain());
+        ASSERT_EQ(window.rows(), fresh.rows()) << "step " << step;
+        ASSERT_EQ(window.cursorLine(), fresh.cursorLine()) << "step " << step;
+        ASSERT_EQ(window.cursorColumn(), fresh.cursorColumn()) << "step " << step;
+      }
+      screen.setCursorVisible(false);
+    }
+    if (chance(1)) {
+      size = test.sizes[static_cast<std::size_t>(step) % test.sizes.size()];
+      window.resize(size.lines, size.columns);
+      display.redraw(size);
+      window.take(out.drain());
+    }
+  }
+  EXPECT_EQ(window.clears(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChangingWindowTest, testing::ValuesIn(kChangingWindows),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace terminal
