@@ -62,7 +62,9 @@ TEST(ConsoleOutput, EveryLineEndOnLine24ScrollsAndLine25StaysBlank) {
     ASSERT_EQ(rig.display.line(25), "") << number;
   }
   std::vector<std::string> expected;
-  for (int number = 8; number <= 30; ++number) expected.push_back("LINE " + std::to_string(number));
+  for (int number = 8; number <= 30; ++number) {
+    expected.push_back("LINE " + std::to_string(number));
+  }
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
   EXPECT_EQ(rig.console.cursorLine(), 24);
@@ -219,7 +221,9 @@ TEST(ConsoleEntry, AnEntryOverSeveralLinesScrollsAndItsStartMovesUp) {
   EXPECT_EQ(afterEscape.line, 23);
   EXPECT_EQ(afterEscape.column, 3);
   std::vector<std::string> expected;
-  for (int number = 2; number <= 23; ++number) expected.push_back("LINE " + std::to_string(number));
+  for (int number = 2; number <= 23; ++number) {
+    expected.push_back("LINE " + std::to_string(number));
+  }
   expected.emplace_back("? Y");
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
@@ -325,7 +329,9 @@ TEST(ConsoleBreak, AFlagRaisedDuringTheWaitIsTakenWhenTheWaitIsInterrupted) {
   // A signal arrives during the fourth wait, which the key source reports as
   // interrupted.
   rig.keys.beforeEachRead([&] {
-    if (++reads == 4) rig.breakFlag.raise();
+    if (++reads == 4) {
+      rig.breakFlag.raise();
+    }
   });
 
   EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);

@@ -80,7 +80,9 @@ TEST(ParseNumbers, FormsOfOneNumber) {
       {"1E2#", 1, kRedo, {}},
       {"1%%", 1, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, RadixNumbers) {
@@ -107,7 +109,9 @@ TEST(ParseNumbers, RadixNumbers) {
       {"&H1G", 1, kRedo, {}},
       {"-&H1", 1, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, RangeLimits) {
@@ -131,7 +135,9 @@ TEST(ParseNumbers, RangeLimits) {
       {"2.93E-39", 1, kAccepted, {Real()}},
       {"2.9387359E-39", 1, kAccepted, {*Real::nearest(0x1p-128)}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, SplittingIntoSeveralValues) {
@@ -149,7 +155,9 @@ TEST(ParseNumbers, SplittingIntoSeveralValues) {
       {"1,1E39", 2, kOverflow, {}},
       {"X,1E39", 2, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 // Entries of at most seven digits with a decimal exponent from -10 to 10 give
@@ -209,7 +217,9 @@ TEST(ParseNumbers, LongEntries) {
       {"1152921573326323840.1", 1, kAccepted, {Real(0x1.000002p60F)}},
       {"11529215733263238400001E-4", 1, kAccepted, {Real(0x1.000002p60F)}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 // A Real written in free format and typed back is the same number to the seven

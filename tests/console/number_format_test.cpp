@@ -86,12 +86,14 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
       std::snprintf(text.data(), text.size(), "%.*f", -result.exponent, magnitude);
       std::string expected;
       for (const char* c = text.data(); *c != '\0'; ++c) {
-        if (*c != '.' && !(expected.empty() && *c == '0')) expected += *c;
+        if (*c != '.' && !(expected.empty() && *c == '0')) {
+          expected += *c;
+        }
       }
       ASSERT_EQ(result.digits, expected) << testing::PrintToString(value);
     } else {
       const Uint128 power = powerOfFive(result.exponent) << result.exponent;
-      const Uint128 exact = static_cast<Uint128>(magnitude);
+      const auto exact = static_cast<Uint128>(magnitude);
       const Uint128 shown = std::stoull(result.digits) * power;
       const Uint128 distance = shown > exact ? shown - exact : exact - shown;
       const bool nearest =
@@ -152,8 +154,9 @@ TEST(FreeFormat, WritesEachKindOfValue) {
       {Real(16777215.0F), " 1.677722E+07"},
       {Real(-0.000123F), "-.000123"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
+  }
 }
 
 TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
@@ -183,8 +186,9 @@ TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
       // digits (found by the number-output fuzz target).
       {exactReal(0x1.0001fep-71), " 4.235294E-22"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
+  }
 }
 
 TEST(NumberPicture, ReadsPositionsAndPoint) {

@@ -42,7 +42,8 @@ TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
 
 // Against std::round, which shares nothing with the half added before
 // truncating: every 1024th float bit pattern of both signs below 32768, and
-// every half from -32767.5 to 32766.5 with the four Reals on each side.
+// every half from -32767.5 to 32766.5 with the four Reals on each side. (The
+// float patterns below 2^-128 other than zero are no Reals.)
 TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
   int mismatches = 0;
   const auto check = [&mismatches](float value) {
@@ -53,6 +54,9 @@ TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
     }
   };
   for (std::uint32_t bits = 0; bits < std::bit_cast<std::uint32_t>(32768.0F); bits += 1024) {
+    if (bits != 0 && bits < std::bit_cast<std::uint32_t>(0x1p-128F)) {
+      continue;
+    }
     check(std::bit_cast<float>(bits));
     check(-std::bit_cast<float>(bits));
   }

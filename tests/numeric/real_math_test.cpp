@@ -200,7 +200,7 @@ TEST(RealExp2, StaysNextToTheCorrectlyRoundedPowerOverItsDomain) {
   int reported = 0;
   for (const std::uint32_t sign : {0U, 0x80000000U}) {
     for (std::uint32_t bits = kFrom; bits < kTo && reported < 10; bits += kStride) {
-      const float t = std::bit_cast<float>(bits | sign);
+      const auto t = std::bit_cast<float>(bits | sign);
       if (t >= 127.0F) {
         EXPECT_EQ(failureCodeOf([&] { realExp2(Real(t)); }), FailureCode::Overflow) << t;
         continue;
@@ -260,7 +260,7 @@ TEST_F(RealLog2Sweep, StaysNearTheExactLogarithmOverItsDomain) {
     check(std::bit_cast<float>(bits));
   }
   for (std::uint32_t fraction = 0; fraction < 0x800000; fraction += 4096) {
-    const float lifted = std::bit_cast<float>((63U << 23) | fraction);  // in [2^-64, 2^-63)
+    const auto lifted = std::bit_cast<float>((63U << 23) | fraction);  // in [2^-64, 2^-63)
     check(Real(lifted) * Real(0x1p-64F));
     check(Real(lifted) * Real(0x1p-63F));
   }

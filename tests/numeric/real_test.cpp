@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -151,6 +152,16 @@ TEST(RealArithmetic, FailureNamesTheRunningStatement) {
   EXPECT_EQ(failure->statement(), 490);
 }
 
+// The Real sum or difference of a and b, given the hardware's: the same, but
+// for operands more than 24 places apart, where the larger one is the result.
+Real expectedSum(Op op, float a, float b, float hardware) {
+  if (std::abs(exponentField(a) - exponentField(b)) <= 24) {
+    return Real(hardware);
+  }
+  const float right = op == Op::Add ? b : -b;
+  return Real(std::fabs(a) > std::fabs(b) ? a : right);
+}
+
 // One million pairs drawn with a fixed seed, a quarter per operation. Sums
 // and differences take their second operand within 30 places of the first,
 // and half of them a power of two as the first, so that both the
@@ -179,11 +190,7 @@ TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
     if (std::fabs(hardware) >= 0x1p127F) {
       continue;  // overflow is tested above
     }
-    Real expected(hardware);
-    if (additive && std::abs(exponentField(a) - exponentField(b)) > 24) {
-      const float right = op == Op::Add ? b : -b;
-      expected = Real(std::fabs(a) > std::fabs(b) ? a : right);
-    }
+    const Real expected = additive ? expectedSum(op, a, b, hardware) : Real(hardware);
     const Real actual = apply(op, Real(a), Real(b));
     if (actual != expected) {
       ++mismatches;
@@ -237,6 +244,19 @@ TEST(RealArithmetic, NegationAndComparisonAreExactAndZeroHasNoSign) {
   EXPECT_LT(-band, zero);
   EXPECT_EQ(-(-band), band);
   EXPECT_GT(Real(0x1.000002p0F), Real(1.0F));
+}
+
+// A float constant that is no Real (below 2^-128 but not zero, 2^127 or more,
+// infinity, NaN) stops a debug build where it is made.
+TEST(RealFromFloat, RefusesFloatsThatAreNoRealsInDebugBuilds) {
+  constexpr float kNoReals[] = {0x1p-129F, -0x1p-140F, 0x1p127F,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+  for (const float value : kNoReals) {
+    EXPECT_DEBUG_DEATH((void)Real(value), "isRealValued") << std::hexfloat << value;
+  }
+  EXPECT_EQ(Real(0x1p-128F).toDouble(), 0x1p-128);
+  EXPECT_EQ(Real(-0x1.fffffep126F).toDouble(), -0x1.fffffep126);
 }
 
 TEST(RealNearest, RoundsWithoutFailing) {

@@ -22,7 +22,9 @@ std::optional<numeric::RunFailure> failureOf(Operation&& operation) {
 template <typename Operation>
 std::optional<numeric::FailureCode> failureCodeOf(Operation&& operation) {
   const std::optional<numeric::RunFailure> failure = failureOf(operation);
-  if (!failure) return std::nullopt;
+  if (!failure) {
+    return std::nullopt;
+  }
   return failure->code();
 }
 

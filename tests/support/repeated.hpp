@@ -9,7 +9,9 @@ namespace testing_support {
 // repeated("1.5\n", 3) is "1.5\n1.5\n1.5\n".
 inline std::string repeated(std::string_view text, int times) {
   std::string texts;
-  for (int i = 0; i < times; ++i) texts += text;
+  for (int i = 0; i < times; ++i) {
+    texts += text;
+  }
   return texts;
 }
 

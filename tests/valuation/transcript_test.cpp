@@ -25,7 +25,9 @@ class Transcripts : public testing::TestWithParam<Transcript> {};
 
 TEST_P(Transcripts, RunAsWritten) {
   const char* program = std::getenv("CALLVALUE_BINARY");
-  if (program == nullptr) GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  if (program == nullptr) {
+    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  }
   const Transcript& transcript = GetParam();
 
   const auto run = runProgram(program, transcript.input);

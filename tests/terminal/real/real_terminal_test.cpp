@@ -200,22 +200,45 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   expectTerminalPutBack();
 }
 
+TEST_F(RealTerminalTest, TakesCtrlBackslashAsAKeyOfTheEntry) {
+  start(80);
+  expectLine(8, "?");
+  pane_->type("12");
+  pane_->key("C-\\");
+  // A control character in the entry shows as "?"; the program goes on.
+  expectLine(8, "? 12?");
+  expectCursor("8;6");
+  pane_->key("BSpace");
+  pane_->key("Enter");
+  expectLine(9, "ENTER THE UNDERLYING STOCK PRICE");
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 class FatalSignalTest : public RealTerminalTest, public testing::WithParamInterface<int> {};
 
 TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   start(80);
   expectLine(8, "?");
   pane_->type("12");
-  expectLine(8, "? 12");
+  pane_->key("Left");
+  expectCursor("8;4");
   ASSERT_EQ(kill(programPid(), GetParam()), 0);
   EXPECT_EQ(endStatus(), std::to_string(128 + GetParam()));
-  expectCursor("8;5");
+  // Below the entry, as the program's own end leaves it, whatever the
+  // editor's cursor was doing.
+  expectCursor("9;1");
   // The screen keeps what the program wrote.
   expectScreen(firstScreenWith("12"));
   expectTerminalPutBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+// Every signal whose default action ends the process, the crashes included.
+INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSEGV,
+                                         SIGBUS, SIGFPE, SIGILL, SIGSYS),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace terminal {
 
@@ -12,9 +13,8 @@ bool TmuxPane::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-TmuxPane::TmuxPane(const std::string& socketPath, int columns, int lines,
-                   const std::string& command)
-    : socket_(socketPath) {
+TmuxPane::TmuxPane(std::string socketPath, int columns, int lines, const std::string& command)
+    : socket_(std::move(socketPath)) {
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(lines) + " " +
        shellQuoted(command));
 }

@@ -14,7 +14,7 @@ class TmuxPane {
  public:
   static bool available();
 
-  TmuxPane(const std::string& socketPath, int columns, int lines, const std::string& command);
+  TmuxPane(std::string socketPath, int columns, int lines, const std::string& command);
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
