@@ -59,6 +59,7 @@ class TerminalDisplay final : public console::Display {
   // rows the window shows.
   struct Layout {
     std::vector<Part> parts;
+    // The screen line of each row.
     std::vector<int> lineOf;
     // The rows of the scrolling area, from the first.
     int areaRows = 0;
