@@ -1,6 +1,5 @@
 #include "terminal/terminal_mode.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,14 +18,24 @@ termios rawMode(const termios& original) {
 }
 
 void applyMode(int fd, const termios& mode) noexcept {
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
   while (tcsetattr(fd, TCSADRAIN, &mode) != 0 && errno == EINTR) {
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool waitForForeground(int fd) noexcept {
+  while (tcgetpgrp(fd) != getpgrp()) {
+    // Changes nothing, but the terminal stops a background caller here.
+    const bool drained = tcdrain(fd) == 0;
+    if (!drained && errno != EINTR) {
+      return false;
+    }
+    if (drained && tcgetpgrp(fd) != getpgrp()) {
+      // SIGTTOU is ignored or blocked, which lets a background job use the
+      // terminal.
+      return true;
+    }
+  }
+  return true;
 }
 
 }  // namespace terminal

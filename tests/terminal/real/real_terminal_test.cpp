@@ -223,16 +223,23 @@ TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   start(80);
   expectLine(8, "?");
   pane_->type("12");
-  expectLine(8, "? 12");
+  pane_->key("Left");
+  expectCursor("8;4");
   ASSERT_EQ(kill(programPid(), GetParam()), 0);
   EXPECT_EQ(endStatus(), std::to_string(128 + GetParam()));
-  expectCursor("8;5");
+  // Below the entry, as the program's own end leaves it, whatever the
+  // editor's cursor was doing.
+  expectCursor("9;1");
   // The screen keeps what the program wrote.
   expectScreen(firstScreenWith("12"));
   expectTerminalPutBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+// Every signal whose default action ends the process, the crashes included.
+INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSEGV,
+                                         SIGBUS, SIGFPE, SIGILL, SIGSYS),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });

@@ -36,10 +36,12 @@ Real realLog(Real x);
 // positive counterpart became 0; Overflow from any product or from realExp2.
 Real realPowInGeneral(Real base, Real exponent);
 
-// realPowInGeneral, with its most frequent cases inline: the exponent 0,
-// which gives 1 for every base, and a whole exponent whose power float can
-// form.
-inline Real realPow(Real base, Real exponent) {
+// realPow's most frequent cases, without failing: the exponent 0, which
+// gives 1 for every base, and a whole exponent whose power float can form (a
+// negative one divides it into 1, which cannot fail: the power lies above
+// 2^-126 and below 2^127). Nothing for every other case, which
+// realPowInGeneral decides.
+inline std::optional<Real> realPowInFloat(Real base, Real exponent) {
   if (exponent.isZero()) {
     return kOne;
   }
@@ -51,6 +53,14 @@ inline Real realPow(Real base, Real exponent) {
         return exponent.isNegative() ? kOne / *power : *power;
       }
     }
+  }
+  return std::nullopt;
+}
+
+// realPowInGeneral, with realPowInFloat's cases inline.
+inline Real realPow(Real base, Real exponent) {
+  if (const std::optional<Real> power = realPowInFloat(base, exponent)) {
+    return *power;
   }
   return realPowInGeneral(base, exponent);
 }
