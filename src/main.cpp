@@ -134,9 +134,7 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
   return batch::runBatch(*input, *output, std::cerr, options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app;
   // The usage text below is the help; CLI11's own would differ from it.
   app.set_help_flag();
@@ -182,6 +180,21 @@ int main(int argc, char** argv) {
     // after the console has closed, and also when anything else escapes.
     const auto session = terminal::Session::open(breakFlag);
     return runSession(*session, breakFlag);
+  } catch (const std::exception& error) {
+    std::cerr << "callvalue: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "callvalue: unexpected failure\n";
+  }
+  return kExitInternal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing escapes: what the command-line library or the standard library
+  // throws outside run's own handlers is an error of the program itself.
+  try {
+    return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "callvalue: " << error.what() << '\n';
   } catch (...) {

@@ -110,7 +110,8 @@ class Progress {
     lastDrawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::string line = "callvalue: " + std::to_string(rows) + " rows, " +
-                       std::to_string(static_cast<long long>(rows / seconds)) + " rows/s";
+                       std::to_string(static_cast<long long>(static_cast<double>(rows) / seconds)) +
+                       " rows/s";
     if (inputBytes_ && bytes > 0 && *inputBytes_ >= bytes) {
       const auto left = static_cast<long long>(static_cast<double>(*inputBytes_ - bytes) /
                                                (static_cast<double>(bytes) / seconds));

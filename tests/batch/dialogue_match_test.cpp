@@ -202,9 +202,9 @@ TEST_P(DialogueMatch, ShowsWhatTheDialogueShows) {
   const DialogueCase& option = GetParam();
   const Record result = resultOf(option.name);
   ASSERT_EQ(result.size(), kOptionHeader.size() + 7) << "no result row";
-  const std::string shownValue = result[kOptionHeader.size() + 2];
-  const std::string shownDelta = result[kOptionHeader.size() + 3];
-  const std::string failure = result[kOptionHeader.size() + 6];
+  const std::string& shownValue = result[kOptionHeader.size() + 2];
+  const std::string& shownDelta = result[kOptionHeader.size() + 3];
+  const std::string& failure = result[kOptionHeader.size() + 6];
 
   const Shown dialogue = dialogueShows(program_, option.cells);
   EXPECT_EQ(failure, option.failure) << "the case is meant to take this path";
