@@ -123,6 +123,11 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
   std::ofstream results;
   std::ostream* output = &std::cout;
   if (outputName && *outputName != "-") {
+    std::error_code error;
+    if (input == &file && std::filesystem::equivalent(inputName, *outputName, error)) {
+      std::cerr << "callvalue: the output " << *outputName << " would overwrite the input\n";
+      return batch::kExitUnreadable;
+    }
     results.open(*outputName, std::ios::binary | std::ios::trunc);
     if (!results) {
       std::cerr << "callvalue: cannot write " << *outputName << ": " << std::strerror(errno)

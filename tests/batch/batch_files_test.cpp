@@ -261,6 +261,12 @@ TEST_F(BatchProgram, ReadsAFileAndWritesTheOutputFile) {
       run({"--batch", (folder / "book.csv").string(), "--output", (folder / "no/x.csv").string()});
   EXPECT_EQ(unwritable.status, 2);
   EXPECT_TRUE(unwritable.errors.starts_with("callvalue: cannot write ")) << unwritable.errors;
+  const ProgramRun overwriting = run({"--batch", (folder / "book.csv").string(), "--output",
+                                      (folder / "." / "book.csv").string()});
+  EXPECT_EQ(overwriting.status, 2);
+  EXPECT_TRUE(overwriting.errors.ends_with("would overwrite the input\n")) << overwriting.errors;
+  std::ifstream kept(folder / "book.csv");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n");
   std::filesystem::remove_all(folder);
 }
 

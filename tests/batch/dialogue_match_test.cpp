@@ -6,7 +6,8 @@
 // can raise from a batch row.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,12 @@ Shown dialogueShows(const std::string& program, const OptionCells& cells) {
   Shown shown;
   shown.value = lineAfter(lines, "THE VALUE OF THE AMERICAN CALL OPTION IS");
   shown.delta = lineAfter(lines, "THE CALL OPTION DELTA IS");
-  const std::regex report("[A-Za-z ]+ in line [0-9]+");
+  // The report: a message, " in line " and the statement's number.
+  constexpr std::string_view kInLine = " in line ";
   for (const std::string& line : lines) {
-    if (std::regex_match(line, report)) {
+    const std::size_t at = line.find(kInLine);
+    const std::string number = at == std::string::npos ? "" : line.substr(at + kInLine.size());
+    if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit)) {
       shown.failure = line;
     }
   }
