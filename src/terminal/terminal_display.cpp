@@ -138,7 +138,7 @@ void TerminalDisplay::flush() {
     if (!shownKnown_ || shown_[static_cast<std::size_t>(row)] != text) {
       rewriteRow(row, text);
     }
-    const auto index = static_cast<std::size_t>(view.top + row);
+    const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
     shownParts_[static_cast<std::size_t>(row)] =
         index < view.parts.size() ? view.parts[index] : Part{};
   }

@@ -119,7 +119,7 @@ std::string writtenWhenEnded(const EndingCase& test, int lastWrittenLine) {
     runGuarded(output.writeEnd(), test, lastWrittenLine);
   }
   output.closeWriteEnd();
-  const std::string written = readToEnd(output.readEnd());
+  std::string written = readToEnd(output.readEnd());
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
