@@ -1,0 +1,205 @@
+// The program on a pseudo-terminal of the test's own, for what tmux cannot
+// arrange: a terminal that stops reading, so the program's writes block, and
+// a program started with signals blocked.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "terminal/real/dialogue_screen.hpp"
+#include "terminal/real/real_terminal_fixture.hpp"
+#include "terminal/real/tmux_pane.hpp"
+
+namespace terminal {
+namespace {
+
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// The program with a pseudo-terminal of 80x25 as its controlling terminal,
+// standard input and output; the test holds the other end.
+class PtyProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("CALLVALUE_BINARY");
+    if (binary == nullptr || *binary == '\0') {
+      GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
+    }
+    binary_ = binary;
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    const winsize size{kPaneLines, 80, 0, 0};
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    // The mode of the terminal side, as the program finds it.
+    ASSERT_EQ(tcgetattr(master_, &before_), 0);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+      close(master_);
+    }
+  }
+
+  // Starts the program with these signals blocked.
+  void start(const sigset_t& blocked) {
+    const std::string slaveName = ptsname(master_);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      setsid();
+      const int slave = open(slaveName.c_str(), O_RDWR);
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDOUT_FILENO);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      sigprocmask(SIG_SETMASK, &blocked, nullptr);
+      execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // The system call the program is in (its number), or -1 when it runs.
+  long systemCall() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number;
+  }
+
+  // Waits until the program is in this system call.
+  void expectInSystemCall(long number) const {
+    long now = -1;
+    EXPECT_TRUE(eventually([&] {
+      now = systemCall();
+      return now == number;
+    })) << "the program is in system call "
+        << now << ", expected " << number;
+  }
+
+  // Reads what the program writes until it has ended and closed the
+  // terminal.
+  std::string readToEnd() const {
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 10000) <= 0) {
+        ADD_FAILURE() << "the program went silent without ending";
+        return text;
+      }
+      const ssize_t count = read(master_, buffer.data(), buffer.size());
+      if (count <= 0) {
+        // EIO: no process has the terminal open any more.
+        return text;
+      }
+      text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  int waitForEnd() {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+    waited_ = true;
+    return status;
+  }
+
+  termios modeNow() const {
+    termios mode{};
+    EXPECT_EQ(tcgetattr(master_, &mode), 0);
+    return mode;
+  }
+
+  std::string binary_;
+  int master_ = -1;
+  termios before_{};
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+sigset_t noSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  return none;
+}
+
+TEST_F(PtyProgramTest, PutsTheTerminalBackWhenKilledWhileItsOutputIsBlocked) {
+  start(noSignals());
+  // Valuations answered in advance, far more output than the terminal holds
+  // unread: the program ends up blocked in a write.
+  Dialogue dialogue;
+  for (int valuation = 0; valuation < 60; ++valuation) {
+    dialogue.value(kOneStep);
+    dialogue.answer("Y");
+  }
+  const std::string typed = dialogue.typed("\r");
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  std::size_t sent = 0;
+  while (sent < typed.size()) {
+    const ssize_t count = write(master_, typed.data() + sent, typed.size() - sent);
+    if (count <= 0) {
+      break;
+    }
+    sent += static_cast<std::size_t>(count);
+  }
+  expectInSystemCall(SYS_write);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) & ~O_NONBLOCK);
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const std::string written = readToEnd();
+  const int status = waitForEnd();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  // Behind whatever part of its last write got out: the scrolling region
+  // reset, the cursor below the screen's last line (the terminal turns the
+  // line feed into CR LF), shown, in its normal shape; then nothing.
+  EXPECT_TRUE(std::regex_search(written,
+                                std::regex("\x1b\\[r\x1b\\[[0-9]+;1H\r\n\x1b\\[\\?25h\x1b\\[0 q$")))
+      << "the program's last bytes: "
+      << testing::PrintToString(
+             written.substr(written.size() - std::min<std::size_t>(80, written.size())));
+  EXPECT_TRUE(sameMode(modeNow(), before_));
+}
+
+TEST_F(PtyProgramTest, BreaksOnCtrlCWhenStartedWithTheInterruptBlocked) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  start(interrupt);
+  // Waiting for the first key.
+  expectInSystemCall(SYS_ppoll);
+  const char ctrlC = 0x03;
+  ASSERT_EQ(write(master_, &ctrlC, 1), 1);
+  const std::string written = readToEnd();
+  const int status = waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(written.find("*Break*"), std::string::npos);
+  EXPECT_TRUE(sameMode(modeNow(), before_));
+}
+
+}  // namespace
+}  // namespace terminal
