@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +37,10 @@ void raiseIt(int signal) {
   raise(signal);
 }
 
-void writeThroughNull(int /*signal*/) {
-  volatile int* volatile nowhere = nullptr;
-  *nowhere = 1;
+void writeToProtectedPage(int /*signal*/) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const locked = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(locked) = 1;
 }
 
 void overflow(int /*signal*/) {
@@ -79,7 +81,7 @@ const EndingCase kEndings[] = {
     {"Sys", SIGSYS, raiseIt},
     {"RealTimeFirst", SIGRTMIN, raiseIt},
     {"RealTimeLast", SIGRTMAX, raiseIt},
-    {"WriteThroughNull", SIGSEGV, writeThroughNull},
+    {"WriteToProtectedPage", SIGSEGV, writeToProtectedPage},
     {"StackOverflow", SIGSEGV, overflow},
 };
 

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "terminal/real/dialogue_screen.hpp"
@@ -174,13 +173,16 @@ TEST_F(PtyProgramTest, PutsTheTerminalBackWhenKilledWhileItsOutputIsBlocked) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   // Behind whatever part of its last write got out: the scrolling region
-  // reset, the cursor below the screen's last line (the terminal turns the
-  // line feed into CR LF), shown, in its normal shape; then nothing.
-  EXPECT_TRUE(std::regex_search(written,
-                                std::regex("\x1b\\[r\x1b\\[[0-9]+;1H\r\n\x1b\\[\\?25h\x1b\\[0 q$")))
-      << "the program's last bytes: "
-      << testing::PrintToString(
-             written.substr(written.size() - std::min<std::size_t>(80, written.size())));
+  // reset, the cursor to column 1 below the screen's last written line (the
+  // terminal turns the line feed into CR LF), shown, in its normal shape;
+  // then nothing.
+  const std::string reset = "\x1b[r\x1b[";
+  const std::size_t start = written.rfind(reset);
+  ASSERT_NE(start, std::string::npos);
+  const std::string tail = written.substr(start);
+  const std::string line = tail.substr(reset.size(), tail.find(';') - reset.size());
+  EXPECT_EQ(tail, reset + line + ";1H\r\n\x1b[?25h\x1b[0 q");
+  EXPECT_GE(std::atoi(line.c_str()), 1);
   EXPECT_TRUE(sameMode(modeNow(), before_));
 }
 
