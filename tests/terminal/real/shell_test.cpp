@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,9 @@ class ShellTest : public RealTerminalTest {
     RealTerminalTest::SetUp();
     if (IsSkipped()) {
       return;
+    }
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "bash is not installed; these tests need an interactive shell";
     }
     std::filesystem::create_symlink(binary_, dir_ / "callvalue");
     // In the run's folder, so the command lines are short; no start files,
@@ -60,18 +64,26 @@ class ShellTest : public RealTerminalTest {
   // The program as a command that leaves its process id in the file "pid".
   static std::string program() { return "sh -c 'echo $$ > pid; exec ./callvalue'"; }
 
-  // Waits until the program is stopped (by the terminal, by Ctrl+Z).
-  void expectStopped() {
-    const std::string stat = "/proc/" + std::to_string(programPid()) + "/stat";
-    char state = '?';
+  // Waits until the program is stopped (by the terminal, by Ctrl+Z) after
+  // it has run since it was last seen stopped; returns how often it had
+  // given up the processor by then, which a stop counts up.
+  long expectStopped(long switchesWhenLastStopped = -1) {
+    const std::string status = "/proc/" + std::to_string(programPid()) + "/status";
+    std::string state;
+    long switches = -1;
     EXPECT_TRUE(eventually([&] {
-      std::ifstream in(stat);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::size_t close = text.rfind(')');
-      state = close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-      return state == 'T';
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("State:", 0) == 0) {
+          state = line.substr(line.find_first_not_of(" \t", 6));
+        } else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+          switches = std::stol(line.substr(24));
+        }
+      }
+      return state.rfind("T", 0) == 0 && switches > switchesWhenLastStopped;
     })) << "the program's state is "
         << state;
+    return switches;
   }
 
   // The mode the shell gives its commands, now, recorded in the file.
@@ -110,12 +122,11 @@ TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
   pane_->type("12");
   expectLine(8, "? 12");
   pane_->key("C-z");
-  expectStopped();
+  const long switches = expectStopped();
   run("bg");
-  expectShown("$ bg");
   // Continued in the background, the program stops again as soon as it
   // would touch the terminal, having drawn nothing over the shell.
-  expectStopped();
+  expectStopped(switches);
   const Screen shown = pane_->screen();
   EXPECT_NE(std::find(shown.begin(), shown.end(), "$ bg"), shown.end()) << dump(shown);
   EXPECT_EQ(shown.at(7), "? 12") << dump(shown);
