@@ -26,9 +26,13 @@ class CheckingDisplay final : public console::Display {
   void putChar(int line, int column, char character) override {
     check(line, column);
     const auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte > 0x7E) std::abort();
+    if (byte < 0x20 || byte > 0x7E) {
+      std::abort();
+    }
     // Line 25 is never written.
-    if (line > scrollHeight_) std::abort();
+    if (line > scrollHeight_) {
+      std::abort();
+    }
   }
   void eraseChar(int line, int column) override { check(line, column); }
   void scrollUp() override {}
@@ -40,7 +44,9 @@ class CheckingDisplay final : public console::Display {
 
  private:
   void check(int line, int column) const {
-    if (line < 1 || line > kLines || column < 1 || column > lineWidth_) std::abort();
+    if (line < 1 || line > kLines || column < 1 || column > lineWidth_) {
+      std::abort();
+    }
   }
 
   int lineWidth_;
@@ -55,10 +61,14 @@ class DecodedBytes final : public console::KeySource {
 
   console::Key nextKey() override {
     while (next_ < size_) {
-      if (const std::optional<console::Key> key = decoder_.feed(data_[next_++])) return *key;
+      if (const std::optional<console::Key> key = decoder_.feed(data_[next_++])) {
+        return *key;
+      }
     }
     if (decoder_.pending() != terminal::KeyDecoder::Wait::None) {
-      if (const std::optional<console::Key> key = decoder_.expire()) return *key;
+      if (const std::optional<console::Key> key = decoder_.expire()) {
+        return *key;
+      }
     }
     return console::Key{console::KeyKind::EndOfInput};
   }

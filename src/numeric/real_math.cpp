@@ -62,7 +62,9 @@ Real magnitude(Real x) {
   return x.isNegative() ? -x : x;
 }
 
-// p * 2^n, exact unless it leaves the range: Overflow at 2^127, 0 below 2^-128.
+// p * 2^n. With p a Real this is exact whenever it stays in the range (a
+// Real keeps all 24 bits down to 2^-128), so nearest() rounds nothing here: it
+// only applies the range, Overflow at 2^127 and 0 below 2^-128.
 Real timesPowerOfTwo(Real p, int n) {
   const std::optional<Real> scaled = Real::nearest(std::ldexp(p.toDouble(), n));
   if (!scaled) {

@@ -139,17 +139,22 @@ class PipedSession final : public Session {
   PipedSession(const PipedSession&) = delete;
   PipedSession& operator=(const PipedSession&) = delete;
 
-  ~PipedSession() override { display_.showAll(); }
+  ~PipedSession() override { display_.finish(); }
 
   int lineWidth() const override { return kWideLine; }
   int scrollHeight() const override { return kScrollHeight; }
   console::Display& display() override { return display_; }
-  console::KeySource& keys() override { return keys_; }
+  console::KeySource& keys() override { return entryKeys_; }
 
  private:
   BreakSignal breakSignal_;
   PipeDisplay display_{STDOUT_FILENO, kScrollHeight};
-  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask(), {}, [this] { display_.showAll(); }};
+  FdKeySource keys_{STDIN_FILENO,
+                    breakSignal_.waitMask(),
+                    {},
+                    [this] { display_.showAll(); },
+                    EscapeTiming::Untimed};
+  PipeEntryKeys entryKeys_{keys_, display_};
 };
 
 }  // namespace

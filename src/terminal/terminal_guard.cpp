@@ -282,6 +282,7 @@ TerminalGuard::Hold TerminalGuard::hold() {
   return Hold::Regained;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
 }

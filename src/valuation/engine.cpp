@@ -1,5 +1,7 @@
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
+#include "power_table.hpp"
+#include "tree_statements.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
@@ -12,9 +14,62 @@ using numeric::Real;
 using numeric::realExp;
 using numeric::realPow;
 using numeric::statement;
+using numeric::StatementNumber;
 
 constexpr Real kTwo{2.0F};
 constexpr Real kDaysPerYear{365.0F};
+
+// The whole powers of upFactor and downFactor that a valuation asks for, from
+// 0 to iterations, when iterations is a whole number that the arrays can hold;
+// none otherwise.
+struct FactorPowers {
+  PowerTable up;
+  PowerTable down;
+};
+
+FactorPowers factorPowers(const ProgramState& s) {
+  const double steps = s.iterations.toDouble();
+  if (steps >= 1.0 && steps < PowerTable::kSize && static_cast<int>(steps) == steps) {
+    return {PowerTable(s.upFactor, static_cast<int>(steps)),
+            PowerTable(s.downFactor, static_cast<int>(steps))};
+  }
+  return {PowerTable(s.upFactor), PowerTable(s.downFactor)};
+}
+
+// The tree in Real, on the ProgramState itself: the statements as they stand,
+// every step a Real operation on the state's own fields.
+struct RealTree {
+  using Number = Real;
+  using Count = Real;
+
+  ProgramState& s;
+  const FactorPowers& powers;
+
+  Real& iterations = s.iterations;
+  Real& stockPrice = s.stockPrice;
+  Real& strikePrice = s.strikePrice;
+  Real& stepGrowth = s.stepGrowth;
+  Real& upProbability = s.upProbability;
+  Real& loopI = s.loopI;
+  Real& loopJ = s.loopJ;
+  Real& loopK = s.loopK;
+  Real& terminalMultiplier = s.terminalMultiplier;
+  Real& terminalDividendFactor = s.terminalDividendFactor;
+  Real& exerciseValue = s.exerciseValue;
+  Real& nodeMultiplier = s.nodeMultiplier;
+  Real& nodeDividendFactor = s.nodeDividendFactor;
+  Real& continuationValue = s.continuationValue;
+
+  static void mark(StatementNumber number) { statement(number); }
+  [[nodiscard]] Real& nodeValue(Real index) const { return s.nodeValue.at(index); }
+  [[nodiscard]] Real& nextNodeValue(Real index) const { return s.nextNodeValue.at(index); }
+  [[nodiscard]] Real dividendsPaid(Real index) const { return s.dividendsPaid.at(index); }
+  [[nodiscard]] Real upPower(Real exponent) const { return powers.up.power(exponent); }
+  [[nodiscard]] Real downPower(Real exponent) const { return powers.down.power(exponent); }
+  [[nodiscard]] Real dividendPower(Real count) const {
+    return realPow(kOne - s.dividendYield, count);
+  }
+};
 
 }  // namespace
 
@@ -35,35 +90,22 @@ void valueOption(ProgramState& s) {
   statement(510); s.downFactor = realExp((-s.sigma) * s.rootStepYears);
   statement(520); s.stepGrowth = realPow(s.onePlusRate, s.yearsToMaturity / s.iterations);
   statement(530); s.upProbability = (s.stepGrowth - s.downFactor) / (s.upFactor - s.downFactor);
+  // clang-format on
 
-  // Expiration: every node is worth what exercising it brings, or nothing.
-  statement(540); const Real expirationNodes = s.iterations + kOne;
-  for (s.loopJ = kOne; s.loopJ <= expirationNodes; s.loopJ = s.loopJ + kOne) {
-    statement(545); s.terminalMultiplier = realPow(s.upFactor, s.loopJ - kOne) * realPow(s.downFactor, (s.iterations - s.loopJ) + kOne);
-    statement(550); s.terminalDividendFactor = realPow(kOne - s.dividendYield, s.dividendsPaid.at(s.iterations));
-    statement(555); s.exerciseValue = ((s.terminalMultiplier * s.terminalDividendFactor) * s.stockPrice) - s.strikePrice;
-    statement(557); s.nodeValue.at(s.loopJ) = s.exerciseValue > kZero ? s.exerciseValue : kZero;
-  }  // 560
+  const FactorPowers powers = factorPowers(s);
+  RealTree tree{s, powers};
+  expirationNodes(tree);
 
-  // Back to the present, one step per pass, exercising early where that pays
-  // more than holding on. The delta is taken from the step one after now,
-  // which nodeValue holds just before the last pass; a tree too short for any
-  // pass has no delta of its own, so none of an earlier valuation shows.
+  // Back to the present, one step per pass. The delta is taken from the step
+  // one after now, which nodeValue holds just before the last pass; a tree
+  // too short for any pass has no delta of its own, so none of an earlier
+  // valuation shows.
+  // clang-format off
   statement(565); const Real passLimit = s.iterations; s.delta = kZero;
   for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
     statement(626); if (s.loopJ + kOne > passLimit) { computeDelta(s); }
-    statement(570); const Real stepNodes = (s.iterations - s.loopJ) + kOne;
-    for (s.loopI = kOne; s.loopI <= stepNodes; s.loopI = s.loopI + kOne) {
-      statement(580); s.nodeMultiplier = realPow(s.upFactor, s.loopI - kOne) * realPow(s.downFactor, ((s.iterations - s.loopJ) - s.loopI) + kOne);
-      statement(590); s.nodeDividendFactor = realPow(kOne - s.dividendYield, s.dividendsPaid.at(s.iterations - s.loopJ));
-      statement(600); s.exerciseValue = ((s.nodeMultiplier * s.nodeDividendFactor) * s.stockPrice) - s.strikePrice;
-      statement(610); s.continuationValue = (((kOne - s.upProbability) * s.nodeValue.at(s.loopI)) + (s.nodeValue.at(s.loopI + kOne) * s.upProbability)) / s.stepGrowth;
-      statement(620); s.nextNodeValue.at(s.loopI) = s.exerciseValue > s.continuationValue ? s.exerciseValue : s.continuationValue;
-    }  // 625
-    statement(630); const Real copyLimit = (s.iterations - s.loopJ) + kOne;
-    for (s.loopK = kOne; s.loopK <= copyLimit; s.loopK = s.loopK + kOne) {
-      statement(640); s.nodeValue.at(s.loopK) = s.nextNodeValue.at(s.loopK);
-    }  // 650
+    backwardNodes(tree);
+    copyBack(tree);
   }  // 660
   // clang-format on
 }

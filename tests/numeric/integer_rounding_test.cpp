@@ -9,9 +9,12 @@
 #include <limits>
 
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 TEST(ToReal, HoldsEverySixteenBitIntegerExactly) {
   for (int value = std::numeric_limits<std::int16_t>::min();
@@ -21,8 +24,8 @@ TEST(ToReal, HoldsEverySixteenBitIntegerExactly) {
 }
 
 TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
-  // Columns: Real, whole number. The documented examples and the two ends of
-  // the accepted range.
+  // Columns: Real, whole number. Halves either side of zero, their
+  // neighbours, and the two ends of the accepted range.
   struct Case {
     float value;
     int expected;
@@ -39,7 +42,8 @@ TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
 
 // Against std::round, which shares nothing with the half added before
 // truncating: every 1024th float bit pattern of both signs below 32768, and
-// every half from -32767.5 to 32766.5 with the four Reals on each side.
+// every half from -32767.5 to 32766.5 with the four Reals on each side. (The
+// float patterns below 2^-128 other than zero are no Reals.)
 TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
   int mismatches = 0;
   const auto check = [&mismatches](float value) {
@@ -50,6 +54,9 @@ TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
     }
   };
   for (std::uint32_t bits = 0; bits < std::bit_cast<std::uint32_t>(32768.0F); bits += 1024) {
+    if (bits != 0 && bits < std::bit_cast<std::uint32_t>(0x1p-128F)) {
+      continue;
+    }
     check(std::bit_cast<float>(bits));
     check(-std::bit_cast<float>(bits));
   }
@@ -68,12 +75,7 @@ TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
 
 TEST(RoundToInteger, FailsOutsideSixteenBits) {
   for (const float value : {32767.5F, -32768.5F, 1e10F, -1e10F}) {
-    try {
-      roundToInteger(Real(value));
-      ADD_FAILURE() << "no failure for " << value;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::Overflow) << value;
-    }
+    EXPECT_EQ(failureCodeOf([&] { roundToInteger(Real(value)); }), FailureCode::Overflow) << value;
   }
 }
 
@@ -119,12 +121,9 @@ TEST(IntegerQuotient, FailsOnZeroDivisorAndOutsideThirtyTwoBits) {
       {2147483648.0F, 0.0F, FailureCode::Overflow},  // both operands are rounded first
   };
   for (const Case& c : cases) {
-    try {
-      integerQuotient(Real(c.dividend), Real(c.divisor));
-      ADD_FAILURE() << "no failure for " << c.dividend << " / " << c.divisor;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), c.expected) << c.dividend << " / " << c.divisor;
-    }
+    EXPECT_EQ(failureCodeOf([&] { integerQuotient(Real(c.dividend), Real(c.divisor)); }),
+              c.expected)
+        << c.dividend << " / " << c.divisor;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,23 +16,41 @@ namespace numeric {
 // significand and an exponent, with magnitudes from 2^-128 to
 // (1 - 2^-24) * 2^127. There is no infinity, no NaN and no gradual underflow.
 //
-// A Real is held as a double whose value is always such a number. Every
-// operation forms its result exactly in double (a sum of two 24-bit
-// significands at most 24 places apart fits in 53 bits, and so does a
-// product; a quotient rounded to 53 bits rounds to the same 24 bits as the
-// exact one, since 53 >= 2 * 24 + 2), then rounds it once in roundExact.
+// A Real is held as a double whose value is always such a number. An
+// operation forms its result in double, then rounds that double to 24 bits
+// once; every such rounding is the hardware's conversion of a double to
+// float, to nearest with ties to even (roundTo24Bits lifts the band below
+// float's normal range into it first). Why the double is as good as the
+// exact result:
+// - A product of two 24-bit significands has at most 48 bits: exact.
+// - A quotient is rounded to 53 bits, which rounds to the same 24 bits as the
+//   exact quotient, since 53 >= 2 * 24 + 2.
+// - A sum or difference of operands whose exponents are at most 29 apart is
+//   exact: from 25 places apart on, the smaller operand is too small to
+//   carry into a new top bit, so the result spans at most 24 + 29 = 53 bits.
+// - Further apart, double rounds the sum, but to within 2^(e-30) of the
+//   larger operand a, e being its exponent (2^(e-1) <= |a| < 2^e): the other
+//   operand is below 2^(e-30) in magnitude, and a plus or minus 2^(e-30) is a
+//   double, so the monotonic rounding stays between them. a's neighbours
+//   among the Reals are at least 2^(e-25) away (the lower one, when a is a
+//   power of two), so the conversion to float gives a again, which is also
+//   what the exponent-difference rule gives.
 // Nothing wider ever leaves this class.
 class Real {
  public:
   constexpr Real() = default;
 
-  // The Real of a float constant. Contract: the float is zero or normal, and
-  // below 2^127 in magnitude; a float literal is then the nearest Real to its
-  // decimal text (0.01f is 0x1.47ae14p-7).
-  constexpr explicit Real(float value) : value_(value == 0.0F ? 0.0 : value) {}
+  // The Real of a float constant. Contract, checked in debug builds: the
+  // float is zero, or of a magnitude from 2^-128 to below 2^127 (every such
+  // float is a Real; NaN and infinity are not); a float literal is then the
+  // nearest Real to its decimal text (0.01f is 0x1.47ae14p-7).
+  constexpr explicit Real(float value) : value_(value == 0.0F ? 0.0 : value) {
+    assert(isRealValued(value));
+  }
 
-  // The nearest Real to a finite double, ties to even; 0 below 2^-128;
-  // nothing when the rounded magnitude is 2^127 or more. Never throws.
+  // The nearest Real to a finite double, ties to even (by roundTo24Bits); 0
+  // below 2^-128; nothing when the rounded magnitude is 2^127 or more. Never
+  // throws.
   static std::optional<Real> nearest(double value) {
     if (roundsToOverflow(value)) {
       return std::nullopt;
@@ -48,7 +67,8 @@ class Real {
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(rounded) & kFloatMagnitude;
     return magnitude - kAboveSmallestNormalFloatBits < kFloatAlikeSpan;
   }
-  // The Real of such a float. Contract: floatRoundsAlike(rounded).
+  // The Real of such a float, which is already rounded: nothing rounds here.
+  // Contract: floatRoundsAlike(rounded).
   static constexpr Real fromFloatRounding(float rounded) {
     return fromRounded(static_cast<double>(rounded));
   }
@@ -132,8 +152,12 @@ class Real {
     return static_cast<double>(static_cast<float>(exact * kBandLift)) / kBandLift;
   }
 
-  // The exact sum or difference of a and b as a Real. The right operand is
-  // negated only on the long way, where the rule needs it.
+  // The sum or difference of a and b, formed in double (exact, or as good as
+  // exact: see above), as a Real. Rounds by the conversion to float; where
+  // the float's bits may be a rounding that the exponent-difference rule
+  // overrides, or lie outside float's normal range, sumByExponents decides.
+  // The right operand is negated only on the long way, where the rule needs
+  // it.
   static Real roundSum(double exact, Real a, Real b, bool subtract) {
     const auto rounded = static_cast<float>(exact);
     if (floatRoundsAlike(rounded) &&
@@ -146,13 +170,14 @@ class Real {
     return sumByExponents(a, subtract ? -b : b);
   }
 
-  // The one place where an exact result of an operation becomes a Real.
-  // Most results lie in float's normal range, where the conversion to float
-  // and a test of its bits do, and many are an exact zero (the valuation
-  // multiplies by many nodes worth nothing); overflow, the band and underflow
-  // go the long way. The conversion may see a value beyond float's range: it
-  // then gives infinity or float's largest value (IEEE conversion), both
-  // beyond the test.
+  // A product's or quotient's double (see above) as a Real; sums also end
+  // here once the exponent-difference rule has been ruled out. Most results
+  // lie in float's normal range, where the conversion to float and a test of
+  // its bits do, and many are an exact zero (the valuation multiplies by
+  // many nodes worth nothing); overflow, the band and underflow go the long
+  // way, through roundTo24Bits. The conversion may see a value beyond
+  // float's range: it then gives infinity or float's largest value (IEEE
+  // conversion), both beyond the test.
   static Real roundExact(double exact) {
     const auto rounded = static_cast<float>(exact);
     if (floatRoundsAlike(rounded)) [[likely]] {
@@ -184,6 +209,11 @@ class Real {
   // exponent by a constant, every Real being a normal double.
   static std::int64_t exponentField(Real a) {
     return static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(a.value_) & kExponentMask);
+  }
+
+  static constexpr bool isRealValued(float value) {
+    const float size = value < 0.0F ? -value : value;
+    return value == 0.0F || (size >= 0x1p-128F && size < 0x1p127F);
   }
 
   double value_ = 0.0;

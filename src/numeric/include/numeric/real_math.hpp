@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 
 #include "numeric/real.hpp"
 #include "numeric/whole_power.hpp"
@@ -35,24 +36,31 @@ Real realLog(Real x);
 // positive counterpart became 0; Overflow from any product or from realExp2.
 Real realPowInGeneral(Real base, Real exponent);
 
-// realPowInGeneral, with its most frequent cases inline: the exponent 0,
-// which gives 1 for every base, and a whole exponent whose power float can
-// form.
-inline Real realPow(Real base, Real exponent) {
+// realPow's most frequent cases, without failing: the exponent 0, which
+// gives 1 for every base, and a whole exponent whose power float can form (a
+// negative one divides it into 1, which cannot fail: the power lies above
+// 2^-126 and below 2^127). Nothing for every other case, which
+// realPowInGeneral decides.
+inline std::optional<Real> realPowInFloat(Real base, Real exponent) {
   if (exponent.isZero()) {
-    return Real(1.0F);
+    return kOne;
   }
   const double size = std::fabs(exponent.toDouble());
   if (size < kSquaringLimit.toDouble()) {
-    const auto count = static_cast<int>(size);
+    const auto count = static_cast<unsigned>(size);
     if (count == size) {
-      const float chain =
-          wholePowerChainInFloat(static_cast<float>(base.toDouble()), static_cast<unsigned>(count));
-      if (Real::floatRoundsAlike(chain)) {
-        const Real power = Real::fromFloatRounding(chain);
-        return exponent.isNegative() ? Real(1.0F) / power : power;
+      if (const std::optional<Real> power = wholePowerInFloat(base, count)) {
+        return exponent.isNegative() ? kOne / *power : *power;
       }
     }
+  }
+  return std::nullopt;
+}
+
+// realPowInGeneral, with realPowInFloat's cases inline.
+inline Real realPow(Real base, Real exponent) {
+  if (const std::optional<Real> power = realPowInFloat(base, exponent)) {
+    return *power;
   }
   return realPowInGeneral(base, exponent);
 }

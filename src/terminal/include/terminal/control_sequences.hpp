@@ -7,7 +7,10 @@
 // Every control sequence the terminal code sends, and what each does:
 //
 //   ESC [ H          cursor to line 1, column 1 (first half of the clear)
-//   ESC [ 2 J        erase the visible screen; the scrollback keeps what it had
+//   ESC [ 2 J        erase the visible screen at start (some terminals copy the
+//                    erased screen into their scrollback, so only at start)
+//   ESC [ K          erase from the cursor to the end of its line (a redraw
+//                    rewrites each line in place with it)
 //   ESC [ l ; c H    cursor to line l, column c (every change is drawn this way)
 //   ESC [ ? 25 l     hide the cursor (while the program writes and computes)
 //   ESC [ ? 25 h     show the cursor (while a key is awaited, and at the end)
@@ -25,6 +28,7 @@
 namespace terminal::sequences {
 
 inline constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+inline constexpr std::string_view kEraseLineEnd = "\x1b[K";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "numeric/real.hpp"
+#include "numeric/real_math.hpp"
+
+namespace valuation {
+
+// The whole powers 0..lastExponent of one base, formed once per valuation by
+// realPowInFloat, the chain that realPow itself runs first: a power of a
+// whole exponent is the same value wherever a statement asks for it. A power
+// that realPowInFloat cannot form is not held: power() then asks realPow at
+// the statement that needs it, which fails there if it fails at all, at the
+// first node that asks, as without the table.
+class PowerTable {
+ public:
+  // The most exponents a valuation asks for: 0 to 224, the largest tree.
+  static constexpr int kSize = 225;
+
+  // Contract: 0 <= lastExponent < kSize. Never fails.
+  PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {
+    for (int exponent = 0; exponent <= lastExponent; ++exponent) {
+      powers_[exponent] =
+          numeric::realPowInFloat(base, numeric::Real(static_cast<float>(exponent)));
+    }
+  }
+  // A table that holds nothing: every power goes to realPow.
+  explicit PowerTable(numeric::Real base) : base_(base) {}
+
+  // realPow(base, exponent).
+  [[nodiscard]] numeric::Real power(numeric::Real exponent) const {
+    const double value = exponent.toDouble();
+    if (value >= 0.0 && value <= lastExponent_) {
+      const auto whole = static_cast<int>(value);
+      if (whole == value && powers_[whole]) {
+        return *powers_[whole];
+      }
+    }
+    return numeric::realPow(base_, exponent);
+  }
+
+ private:
+  numeric::Real base_;
+  int lastExponent_ = -1;
+  std::array<std::optional<numeric::Real>, kSize> powers_{};
+};
+
+}  // namespace valuation

@@ -1,0 +1,89 @@
+// Windows that change size under the program: shorter and narrower than the
+// screen, and back, in tmux panes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "terminal/real/dialogue_screen.hpp"
+#include "terminal/real/real_terminal_fixture.hpp"
+
+namespace terminal {
+namespace {
+
+// The banner and the first question, with the prompt, at 80 columns.
+Screen firstScreen() {
+  return {"THIS PROGRAM CALCULATES AMERICAN CALL",
+          "OPTION VALUES NUMERICALLY VIA A BINOMIAL",
+          "APPROXIMATION.",
+          "",
+          "",
+          "ENTER THE NUMBER OF ITERATIONS DESIRED",
+          "EXAMPLE: 150",
+          "?"};
+}
+
+TEST_F(RealTerminalTest, RedrawsInPlaceSoTheHistoryHoldsTheBannerOnce) {
+  start(80);
+  const Screen first = firstScreen();
+  expectScreen(first);
+  pane_->resize(40, kPaneLines);
+  expectLine(2, "OPTION VALUES NUMERICALLY VIA A BINOMIAL");
+  pane_->resize(80, kPaneLines);
+  expectScreen(first);
+  // A redraw that cleared the window would have left a copy of the banner
+  // in the history for each resize.
+  const Screen everything = pane_->historyAndScreen();
+  EXPECT_EQ(std::count(everything.begin(), everything.end(), first.front()), 1) << dump(everything);
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+// The rows a window of so many lines shows of the screen: its last ones,
+// down to line 24, where the cursor and the prompt stand.
+Screen bottomRows(const Screen& screen, std::size_t lines) {
+  return {screen.begin() + static_cast<std::ptrdiff_t>(24 - lines), screen.begin() + 24};
+}
+
+TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAllOfIt) {
+  start(80);
+  expectLine(8, "?");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  dialogue.answer("Y");
+  pane_->paste(dialogue.typed("\r"));
+  expectLine(24, "?");
+  pane_->resize(80, 20);
+  expectLine(18, "ENTER THE NUMBER OF ITERATIONS DESIRED");
+  expectLine(19, "EXAMPLE: 150");
+  expectLine(20, "?");
+  expectCursor("20;3");
+
+  // Typed key by key on the short window, line ends scrolling it.
+  const std::size_t typedBefore = dialogue.entries().size();
+  dialogue.value(kTwoSteps);
+  for (std::size_t entry = typedBefore; entry < dialogue.entries().size(); ++entry) {
+    pane_->type(dialogue.entries()[entry]);
+    pane_->key("Enter");
+  }
+  const Screen full = dialogue.screen();
+  Screen shown;
+  EXPECT_TRUE(eventually([&] {
+    shown = pane_->screen();
+    return shown == bottomRows(full, 20);
+  })) << dump(shown);
+  expectCursor("20;3");
+
+  pane_->resize(80, kPaneLines);
+  expectScreen(full);
+  expectCursor("24;3");
+  pane_->type("N");
+  pane_->key("Enter");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+}  // namespace
+}  // namespace terminal
