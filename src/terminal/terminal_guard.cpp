@@ -29,8 +29,6 @@ struct HeldTerminal {
   termios saved{};
   termios raw{};
   CursorRecord cursor;
-  // The lowest line of the screen that holds anything; 0 when none does.
-  std::atomic<int> lastWrittenLine{0};
 };
 
 HeldTerminal held;
@@ -63,7 +61,7 @@ void putBack(Leave leave) noexcept {
   if (leave == Leave::AtCursor) {
     bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
                                                           held.cursor.column.load(), position)});
-  } else if (const int last = held.lastWrittenLine.load(); last > 0) {
+  } else if (const int last = held.cursor.lastWrittenRow.load(); last > 0) {
     // The line feed scrolls when that line is the terminal's last.
     bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
     bytes.add(sequences::kLineFeed);
@@ -215,7 +213,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.raw = rawMode(saved);
   held.cursor.line.store(1);
   held.cursor.column.store(1);
-  held.lastWrittenLine.store(0);
+  held.cursor.lastWrittenRow.store(0);
   held.active.store(true);
   held.holding.store(true);
 
@@ -285,10 +283,6 @@ TerminalGuard::Hold TerminalGuard::hold() {
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
-}
-
-void TerminalGuard::recordLastWrittenLine(int line) {
-  held.lastWrittenLine.store(line, std::memory_order_relaxed);
 }
 
 }  // namespace terminal

@@ -86,20 +86,20 @@ const EndingCase kEndings[] = {
 };
 
 // The cursor at line 8, column 5 (an entry being edited), and the screen
-// written down to the line given.
-void recordScreen(TerminalGuard& guard, int lastWrittenLine) {
+// written down to the row given.
+void recordScreen(TerminalGuard& guard, int lastWrittenRow) {
   guard.cursorRecord().line.store(8);
   guard.cursorRecord().column.store(5);
-  guard.recordLastWrittenLine(lastWrittenLine);
+  guard.cursorRecord().lastWrittenRow.store(lastWrittenRow);
 }
 
-[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenLine) {
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenRow) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // No terminal behind the pipe: the mode changes fail and change nothing.
   const termios saved{};
   TerminalGuard guard(outFd, outFd, saved);
-  recordScreen(guard, lastWrittenLine);
+  recordScreen(guard, lastWrittenRow);
   test.end(test.signal);
   _exit(kNotEnded);
 }
@@ -114,11 +114,11 @@ std::string readToEnd(int fd) {
 }
 
 // What the guard writes when the test ends as given.
-std::string writtenWhenEnded(const EndingCase& test, int lastWrittenLine) {
+std::string writtenWhenEnded(const EndingCase& test, int lastWrittenRow) {
   TestPipe output;
   const pid_t pid = fork();
   if (pid == 0) {
-    runGuarded(output.writeEnd(), test, lastWrittenLine);
+    runGuarded(output.writeEnd(), test, lastWrittenRow);
   }
   output.closeWriteEnd();
   const std::string written = readToEnd(output.readEnd());
