@@ -72,7 +72,8 @@ class InteractiveSession final : public Session {
         lineWidth_(size_.columns < kWideLine ? kNarrowLine : kWideLine),
         // On a short terminal the scrolling area is the terminal's lines.
         scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
-        guard_(STDIN_FILENO, STDOUT_FILENO, saved),
+        // Without SIGINT, Ctrl+C is still the break, as a key.
+        guard_(STDIN_FILENO, STDOUT_FILENO, saved, rawMode(saved, !breakSignal_.catchesSignal())),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
         heldDisplay_(display_, guard_),
         keys_(STDIN_FILENO, breakSignal_.waitMask(),

@@ -199,7 +199,7 @@ void makeNonBlocking(int fd) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
+TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const termios& raw) {
   std::array<int, 2> wakePipe{-1, -1};
   if (pipe(wakePipe.data()) == 0) {
     makeNonBlocking(wakePipe[0]);
@@ -210,7 +210,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.outFd = outFd;
   held.wakeWrite = wakePipe[1];
   held.saved = saved;
-  held.raw = rawMode(saved);
+  held.raw = raw;
   held.cursor.line.store(1);
   held.cursor.column.store(1);
   held.cursor.lastWrittenRow.store(0);

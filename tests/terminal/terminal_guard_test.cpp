@@ -98,7 +98,7 @@ void recordScreen(TerminalGuard& guard, int lastWrittenRow) {
   setrlimit(RLIMIT_CORE, &noCore);
   // No terminal behind the pipe: the mode changes fail and change nothing.
   const termios saved{};
-  TerminalGuard guard(outFd, outFd, saved);
+  TerminalGuard guard(outFd, outFd, saved, saved);
   recordScreen(guard, lastWrittenRow);
   test.end(test.signal);
   _exit(kNotEnded);
@@ -149,7 +149,7 @@ TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
   TestPipe output;
   {
     const termios saved{};
-    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved);
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
     recordScreen(guard, 8);
   }
   // The program's end has already ended the line the cursor was on.

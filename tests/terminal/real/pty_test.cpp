@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "terminal/real/dialogue_screen.hpp"
 #include "terminal/real/real_terminal_fixture.hpp"
 #include "terminal/real/tmux_pane.hpp"
@@ -62,8 +64,8 @@ class PtyProgramTest : public testing::Test {
     }
   }
 
-  // Starts the program with these signals blocked.
-  void start(const sigset_t& blocked) {
+  // Starts the program with these signals blocked, and SIGINT ignored or not.
+  void start(const sigset_t& blocked, bool interruptIgnored = false) {
     const std::string slaveName = ptsname(master_);
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -76,6 +78,9 @@ class PtyProgramTest : public testing::Test {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
       sigprocmask(SIG_SETMASK, &blocked, nullptr);
+      if (interruptIgnored) {
+        signal(SIGINT, SIG_IGN);
+      }
       execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -108,6 +113,7 @@ class PtyProgramTest : public testing::Test {
       pollfd ready{master_, POLLIN, 0};
       if (poll(&ready, 1, 10000) <= 0) {
         ADD_FAILURE() << "the program went silent without ending";
+        kill(pid_, SIGKILL);
         return text;
       }
       const ssize_t count = read(master_, buffer.data(), buffer.size());
@@ -186,11 +192,33 @@ TEST_F(PtyProgramTest, PutsTheTerminalBackWhenKilledWhileItsOutputIsBlocked) {
   EXPECT_TRUE(sameMode(modeNow(), before_));
 }
 
-TEST_F(PtyProgramTest, BreaksOnCtrlCWhenStartedWithTheInterruptBlocked) {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  start(interrupt);
+struct InterruptCase {
+  const char* name;
+  bool blocked;
+  bool ignored;
+};
+
+void PrintTo(const InterruptCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name, and how the program's parent left SIGINT: blocked
+// (the mask is inherited), ignored (so is that; the signal then stays
+// ignored, and the key comes as a byte instead).
+const InterruptCase kInterrupts[] = {
+    {"Blocked", true, false},
+    {"Ignored", false, true},
+};
+
+class InterruptTest : public PtyProgramTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, BreaksOnCtrlC) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  if (GetParam().blocked) {
+    sigaddset(&blocked, SIGINT);
+  }
+  start(blocked, GetParam().ignored);
   // Waiting for the first key.
   expectInSystemCall(SYS_ppoll);
   const char ctrlC = 0x03;
@@ -202,6 +230,9 @@ TEST_F(PtyProgramTest, BreaksOnCtrlCWhenStartedWithTheInterruptBlocked) {
   EXPECT_NE(written.find("*Break*"), std::string::npos);
   EXPECT_TRUE(sameMode(modeNow(), before_));
 }
+
+INSTANTIATE_TEST_SUITE_P(StartedWithTheInterrupt, InterruptTest, testing::ValuesIn(kInterrupts),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace terminal

@@ -31,7 +31,8 @@ namespace terminal {
 // which the process takes only in the foreground (waitForForeground).
 class TerminalGuard {
  public:
-  TerminalGuard(int inFd, int outFd, const termios& saved);
+  // saved: the mode to put back; raw: the mode of the run.
+  TerminalGuard(int inFd, int outFd, const termios& saved, const termios& raw);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
