@@ -86,6 +86,10 @@ void resume() noexcept {
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
     held.holding.store(true);
+  } else {
+    // Stopped by SIGSTOP, which no handler sees, the terminal went to the
+    // shell all the same.
+    held.holding.store(false);
   }
   wake();
 }

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "terminal/real/dialogue_screen.hpp"
 #include "terminal/real/real_terminal_fixture.hpp"
 
@@ -116,12 +118,34 @@ TEST_F(ShellTest, StartedInTheBackgroundWaitsForTheForeground) {
   EXPECT_EQ(written("after"), written("before"));
 }
 
-TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
+struct StopCase {
+  const char* name;
+  bool byKey;
+};
+
+void PrintTo(const StopCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name, and whether the stop is Ctrl+Z (SIGTSTP, which
+// the program sees) or else SIGSTOP (which it cannot see).
+const StopCase kStops[] = {
+    {"CtrlZ", true},
+    {"SigStop", false},
+};
+
+class SuspendTest : public ShellTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(SuspendTest, SentToTheBackgroundLeavesTheShellAlone) {
   run(program());
   expectLine(8, "?");
   pane_->type("12");
   expectLine(8, "? 12");
-  pane_->key("C-z");
+  if (GetParam().byKey) {
+    pane_->key("C-z");
+  } else {
+    ASSERT_EQ(kill(programPid(), SIGSTOP), 0);
+  }
   const long switches = expectStopped();
   run("bg");
   // Continued in the background, the program stops again as soon as it
@@ -140,6 +164,9 @@ TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
   pane_->key("C-c");
   expectLine(9, "*Break*");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, SuspendTest, testing::ValuesIn(kStops),
+                         testing_support::CaseName());
 
 TEST_F(ShellTest, LeavesTheShellsNoticeOfAnEndingSignalBelowTheScreen) {
   run(program());
