@@ -123,6 +123,11 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
   std::ofstream results;
   std::ostream* output = &std::cout;
   if (outputName && *outputName != "-") {
+    std::error_code error;
+    if (input == &file && std::filesystem::equivalent(inputName, *outputName, error)) {
+      std::cerr << "callvalue: the output " << *outputName << " would overwrite the input\n";
+      return batch::kExitUnreadable;
+    }
     results.open(*outputName, std::ios::binary | std::ios::trunc);
     if (!results) {
       std::cerr << "callvalue: cannot write " << *outputName << ": " << std::strerror(errno)
@@ -134,9 +139,7 @@ int runBatchCommand(const std::string& inputName, const std::optional<std::strin
   return batch::runBatch(*input, *output, std::cerr, options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app;
   // The usage text below is the help; CLI11's own would differ from it.
   app.set_help_flag();
@@ -182,6 +185,21 @@ int main(int argc, char** argv) {
     // after the console has closed, and also when anything else escapes.
     const auto session = terminal::Session::open(breakFlag);
     return runSession(*session, breakFlag);
+  } catch (const std::exception& error) {
+    std::cerr << "callvalue: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "callvalue: unexpected failure\n";
+  }
+  return kExitInternal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing escapes: what the command-line library or the standard library
+  // throws outside run's own handlers is an error of the program itself.
+  try {
+    return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "callvalue: " << error.what() << '\n';
   } catch (...) {

@@ -22,6 +22,7 @@ namespace {
 // One row on its way through: read, valued (or found unreadable), written.
 struct Row {
   std::size_t number = 0;  // 1 for the row after the header
+  std::size_t bytes = 0;   // about what the row took of the input
   Record fields;           // the input's fields, as the output carries them
   std::optional<OptionRow> option;
   std::string problem;  // why the row cannot be valued
@@ -110,7 +111,8 @@ class Progress {
     lastDrawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::string line = "callvalue: " + std::to_string(rows) + " rows, " +
-                       std::to_string(static_cast<long long>(rows / seconds)) + " rows/s";
+                       std::to_string(static_cast<long long>(static_cast<double>(rows) / seconds)) +
+                       " rows/s";
     if (inputBytes_ && bytes > 0 && *inputBytes_ >= bytes) {
       const auto left = static_cast<long long>(static_cast<double>(*inputBytes_ - bytes) /
                                                (static_cast<double>(bytes) / seconds));
@@ -144,9 +146,20 @@ class Progress {
 const std::vector<std::string_view> kResultColumns = {
     kValue, kDelta, kShownValue, kShownDelta, kOnePlusRateUsed, kSigmaUsed, kFailure};
 
+// A record's fields and separators, which is what it took of the input but
+// for the quotes.
+std::size_t recordBytes(const Record& record) {
+  std::size_t bytes = 0;
+  for (const std::string& field : record) {
+    bytes += field.size() + 1;
+  }
+  return bytes;
+}
+
 std::unique_ptr<Row> readRow(std::size_t number, Record record, const OptionColumns& columns) {
   auto row = std::make_unique<Row>();
   row->number = number;
+  row->bytes = recordBytes(record);
   RowReading reading = columns.read(record);
   row->option = std::move(reading.option);
   row->problem = std::move(reading.problem);
@@ -201,7 +214,7 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     }
     // A byte order mark, as some spreadsheets write, is not part of the name.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (header->front().starts_with(kByteOrderMark)) {
+    if (!header->empty() && header->front().starts_with(kByteOrderMark)) {
       header->front().erase(0, kByteOrderMark.size());
     }
     columns.emplace(*header, kResultColumns);
@@ -213,14 +226,17 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     return kExitUnreadable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
+  std::size_t bytesWritten = recordBytes(*header);
   header->insert(header->end(), kResultColumns.begin(), kResultColumns.end());
   writeRecord(output, *header, lineEnd);
 
   // A few rows per job in flight keeps every job busy while the oldest row,
   // the next to be written, is still being valued.
   const std::size_t inFlight = 4 * static_cast<std::size_t>(options.jobs);
-  Valuers valuers(options.jobs);
+  // The rows outlive the valuers, whose threads are joined first whichever
+  // way this function is left.
   std::deque<std::unique_ptr<Row>> window;
+  Valuers valuers(options.jobs);
   std::size_t rowsRead = 0;
   std::size_t rowsWritten = 0;
   bool anyFailed = false;
@@ -255,9 +271,10 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
       note("row " + std::to_string(oldest.number) + ": " + oldest.problem);
     }
     anyFailed = anyFailed || !oldest.problem.empty() || !oldest.result.failure.empty();
+    bytesWritten += oldest.bytes;
     writeRecord(output, resultRecord(oldest), lineEnd);
     window.pop_front();
-    progress.update(++rowsWritten, reader.bytesRead());
+    progress.update(++rowsWritten, bytesWritten);
   }
   progress.clear();
   if (readFailure) {

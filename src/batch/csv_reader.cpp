@@ -105,7 +105,6 @@ void CsvReader::readBlock() {
       crlfLines_ = at > 0 && block.at(at - 1) == '\r';
     }
   }
-  bytesRead_ += length;
   const std::size_t parsed = csv_parse(&parser_->state, block.data(), length, &Parser::onField,
                                        &Parser::onRecord, parser_.get());
   if (parsed != length) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <string_view>
@@ -153,7 +154,7 @@ using Handler = void (*)(int);
 
 // The signals whose default action ends the process; the real-time signals
 // come on top.
-constexpr int kEnding[] = {
+constexpr auto kEnding = std::to_array<int>({
     SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
     SIGXFSZ,   SIGPIPE, SIGPOLL, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,
 #ifdef SIGPWR
@@ -162,7 +163,7 @@ constexpr int kEnding[] = {
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-};
+});
 
 std::vector<std::pair<int, Handler>> handlers() {
   std::vector<std::pair<int, Handler>> all{
@@ -182,7 +183,7 @@ bool isCrash(int signal) {
   return signal == SIGSEGV || signal == SIGBUS;
 }
 
-alignas(16) std::array<char, 64 * 1024> crashStack;
+alignas(16) std::array<char, std::size_t{64} * 1024> crashStack;
 
 bool useCrashStack() {
   stack_t current{};
@@ -265,6 +266,7 @@ TerminalGuard::~TerminalGuard() {
   held.wakeWrite = -1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): holding changes the terminal
 TerminalGuard::Hold TerminalGuard::hold() {
   if (held.holding.load()) {
     return Hold::Kept;

@@ -122,7 +122,7 @@ const BrokenFile kBrokenFiles[] = {
     {"QuotedFieldWithALineBreak", kHeader + "\"two\nlines\",2,100,100,365,1.05,.2\n" + kRow + "\n",
      0, "", 3},
     {"LineBreakInANumber", kHeader + "a,\"2\n\",100,100,365,1.05,.2\n" + kRow + "\n", 1,
-     "callvalue: row 1: iterations: \"2\\x0A\" is not a number", 3},
+     R"(callvalue: row 1: iterations: "2\x0A" is not a number)", 3},
     {"NotANumber", kHeader + kRow + "\nr,2,1OO,100,365,1.05,.2\n", 1,
      "callvalue: row 2: stock_price: \"1OO\" is not a number", 3},
     {"NumberTooLarge", kHeader + "r,2,1E39,100,365,1.05,.2\n", 1,
@@ -149,7 +149,9 @@ const BrokenFile kBrokenFiles[] = {
      "dividend_days\n2,100,100,365,1.05,.2,.01," +
          [] {
            std::string dates;
-           for (int date = 1; date <= 50; ++date) dates += std::to_string(date) + " ";
+           for (int date = 1; date <= 50; ++date) {
+             dates += std::to_string(date) + " ";
+           }
            return dates;
          }() +
          "\n",
@@ -259,6 +261,12 @@ TEST_F(BatchProgram, ReadsAFileAndWritesTheOutputFile) {
       run({"--batch", (folder / "book.csv").string(), "--output", (folder / "no/x.csv").string()});
   EXPECT_EQ(unwritable.status, 2);
   EXPECT_TRUE(unwritable.errors.starts_with("callvalue: cannot write ")) << unwritable.errors;
+  const ProgramRun overwriting = run({"--batch", (folder / "book.csv").string(), "--output",
+                                      (folder / "." / "book.csv").string()});
+  EXPECT_EQ(overwriting.status, 2);
+  EXPECT_TRUE(overwriting.errors.ends_with("would overwrite the input\n")) << overwriting.errors;
+  std::ifstream kept(folder / "book.csv");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n");
   std::filesystem::remove_all(folder);
 }
 

@@ -6,7 +6,8 @@
 // can raise from a batch row.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,12 @@ Shown dialogueShows(const std::string& program, const OptionCells& cells) {
   Shown shown;
   shown.value = lineAfter(lines, "THE VALUE OF THE AMERICAN CALL OPTION IS");
   shown.delta = lineAfter(lines, "THE CALL OPTION DELTA IS");
-  const std::regex report("[A-Za-z ]+ in line [0-9]+");
+  // The report: a message, " in line " and the statement's number.
+  constexpr std::string_view kInLine = " in line ";
   for (const std::string& line : lines) {
-    if (std::regex_match(line, report)) {
+    const std::size_t at = line.find(kInLine);
+    const std::string number = at == std::string::npos ? "" : line.substr(at + kInLine.size());
+    if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit)) {
       shown.failure = line;
     }
   }
@@ -202,9 +206,9 @@ TEST_P(DialogueMatch, ShowsWhatTheDialogueShows) {
   const DialogueCase& option = GetParam();
   const Record result = resultOf(option.name);
   ASSERT_EQ(result.size(), kOptionHeader.size() + 7) << "no result row";
-  const std::string shownValue = result[kOptionHeader.size() + 2];
-  const std::string shownDelta = result[kOptionHeader.size() + 3];
-  const std::string failure = result[kOptionHeader.size() + 6];
+  const std::string& shownValue = result[kOptionHeader.size() + 2];
+  const std::string& shownDelta = result[kOptionHeader.size() + 3];
+  const std::string& failure = result[kOptionHeader.size() + 6];
 
   const Shown dialogue = dialogueShows(program_, option.cells);
   EXPECT_EQ(failure, option.failure) << "the case is meant to take this path";

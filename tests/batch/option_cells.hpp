@@ -90,7 +90,7 @@ inline std::string dialogueAnswers(const OptionCells& cells) {
     answers.push_back(std::to_string(cells.dividendDates.size()));
     answers.insert(answers.end(), cells.dividendDates.begin(), cells.dividendDates.end());
   }
-  answers.push_back("N");
+  answers.emplace_back("N");
   return joined(answers, "\n") + "\n";
 }
 

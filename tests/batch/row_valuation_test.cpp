@@ -126,8 +126,8 @@ std::vector<Real> randomReals(int count) {
   std::mt19937_64 random(7);
   std::vector<Real> reals;
   while (static_cast<int>(reals.size()) < count) {
-    const double candidate = std::bit_cast<double>(random() & ~(std::uint64_t{1} << 62));
-    if (const std::optional<Real> real = Real::nearest(candidate * (random() % 2 ? 1 : -1))) {
+    const auto candidate = std::bit_cast<double>(random() & ~(std::uint64_t{1} << 62));
+    if (const std::optional<Real> real = Real::nearest(candidate * (random() % 2 != 0 ? 1 : -1))) {
       if (!real->isZero()) {
         reals.push_back(*real);
       }

@@ -121,7 +121,7 @@ std::string writtenWhenEnded(const EndingCase& test, int lastWrittenRow) {
     runGuarded(output.writeEnd(), test, lastWrittenRow);
   }
   output.closeWriteEnd();
-  const std::string written = readToEnd(output.readEnd());
+  std::string written = readToEnd(output.readEnd());
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);

@@ -44,8 +44,6 @@ class CsvReader {
   // The next record; nothing at the end of the input. Throws ReadError.
   std::optional<Record> next();
 
-  // Bytes taken from the input so far.
-  [[nodiscard]] std::size_t bytesRead() const { return bytesRead_; }
   // Whether the input's first line ended in CR LF (known once a record is read).
   [[nodiscard]] bool crlfLines() const { return crlfLines_; }
 
@@ -57,7 +55,6 @@ class CsvReader {
 
   std::istream& input_;
   std::unique_ptr<Parser> parser_;
-  std::size_t bytesRead_ = 0;
   bool lineEndSeen_ = false;
   bool crlfLines_ = false;
   bool ended_ = false;
