@@ -82,7 +82,7 @@ class ShellTest : public RealTerminalTest {
           switches = std::stol(line.substr(24));
         }
       }
-      return state.rfind("T", 0) == 0 && switches > switchesWhenLastStopped;
+      return state.rfind('T', 0) == 0 && switches > switchesWhenLastStopped;
     })) << "the program's state is "
         << state;
     return switches;
