@@ -44,6 +44,10 @@ class PtyProgramTest : public testing::Test {
       GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
     }
     binary_ = binary;
+    long number = -1;
+    if (!(std::ifstream("/proc/self/syscall") >> number)) {
+      GTEST_SKIP() << "no /proc/<pid>/syscall here; these tests watch the program's system calls";
+    }
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
