@@ -21,15 +21,6 @@
 namespace terminal {
 namespace {
 
-// The program's first screen at 80 columns with this entry behind the prompt.
-Screen firstScreenWith(const std::string& entry) {
-  Screen lines = Dialogue().screen();
-  lines.resize(5);
-  lines.insert(lines.end(), {"ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150",
-                             entry.empty() ? "?" : "? " + entry});
-  return lines;
-}
-
 class ShellTest : public RealTerminalTest {
  protected:
   void SetUp() override {
