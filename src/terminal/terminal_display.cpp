@@ -55,6 +55,9 @@ void TerminalDisplay::clear() {
     reach_[line] = 0;
     identity_[line] = nextIdentity_++;
   }
+  // Line feeds move down a row, and scroll only at the window's last row:
+  // no scrolling region that something else left may stay.
+  out_ += sequences::kResetScrollRegion;
   out_ += sequences::kClear;
   terminalCursor_ = Position{};
   shown_.assign(static_cast<std::size_t>(size_.lines),
@@ -168,9 +171,11 @@ void TerminalDisplay::flush() {
 void TerminalDisplay::redraw(TerminalSize size) {
   size_ = size;
   // The terminal may show the cursor and any shape now (a suspension puts
-  // both back to normal), so both are set again.
+  // both back to normal), so both are set again, and whatever ran in the
+  // meantime may have left a scrolling region.
   cursorShown_.reset();
   appendShape();
+  out_ += sequences::kResetScrollRegion;
   forgetWindow();
   flush();
 }

@@ -48,7 +48,7 @@ TEST_F(TerminalDisplayTest, StartsWithClearAndHiddenCursor) {
   display.clear();
   display.setCursorVisible(false);
   display.flush();
-  EXPECT_EQ(out.drain(), "\x1b[?25l\x1b[H\x1b[2J");
+  EXPECT_EQ(out.drain(), "\x1b[?25l\x1b[r\x1b[H\x1b[2J");
 }
 
 TEST_F(TerminalDisplayTest, NothingReachesTheTerminalBeforeTheFlush) {

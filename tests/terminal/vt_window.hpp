@@ -149,6 +149,12 @@ class VtWindow {
         std::fill(row.begin(), row.end(), ' ');
       }
       ++clears_;
+    } else if (final == 'r' && numbers.size() == 1 && numbers.front() == 0) {
+      // The scrolling region back to the whole window, which is all this
+      // window has: the display never sets one.
+      line_ = 1;
+      column_ = 1;
+      pendingWrap_ = false;
     } else if (final == 'M') {
       // Lines deleted at the cursor; those below move up, blank ones come in.
       const auto from = rows_.begin() + static_cast<std::ptrdiff_t>(line_ - 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "terminal/real/dialogue_screen.hpp"
@@ -123,6 +124,20 @@ TEST_F(RealTerminalTest, StartedOnANarrowWindowWrapsTheFortyColumnScreen) {
   pane_->key("C-c");
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();
+}
+
+TEST_F(RealTerminalTest, AScrollingRegionLeftBehindDoesNotHoldTheDialogue) {
+  // Another program's region of lines 1 to 10, left set: a line feed on
+  // line 10 would scroll those lines only.
+  pane_ = std::make_unique<TmuxPane>(
+      (dir_ / "tmux").string(), 80, kPaneLines,
+      "printf '\\033[1;10r'; " + shellQuoted(binary_) + "; exec sleep 600");
+  expectLine(8, "?");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  pane_->paste(dialogue.typed("\r"));
+  expectScreen(dialogue.screen());
+  expectCursor("24;3");
 }
 
 }  // namespace

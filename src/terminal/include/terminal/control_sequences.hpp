@@ -21,8 +21,9 @@
 //                    bottom; no scrolling region is needed for it)
 //   LF               a line down; at the window's last line: scroll it up
 //   CR, BS           to column 1; one column left
-//   ESC [ r          scrolling region back to the whole screen, on the way
-//                    out, in case anything left one (moves the cursor home)
+//   ESC [ r          scrolling region back to the whole screen, at the start,
+//                    at a redraw and on the way out, in case anything left
+//                    one (moves the cursor home)
 //   ESC [ 6 SP q     cursor shape: steady bar, while the editor is in insert mode
 //   ESC [ 0 SP q     cursor shape: the terminal's default
 //   BEL              the warning sound
