@@ -16,7 +16,8 @@
 // run time the rounding is to nearest and subnormal numbers are neither
 // flushed nor read as zero (floatHardwareAsAssumed).
 static_assert(FLT_EVAL_METHOD == 0, "float operations must round to float");
-static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::has_denorm);
+static_assert(std::numeric_limits<float>::is_iec559 &&
+              std::numeric_limits<float>::has_denorm == std::denorm_present);
 #if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
 #error "the checked float arithmetic needs IEEE 754 float semantics: no -ffast-math"
 #endif
@@ -129,12 +130,12 @@ class CheckedFloat {
   static CheckedFloat checkedSum(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatSumRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);
+    return unlessExact(rounded, zero | alike);  // NOLINT(readability-implicit-bool-conversion)
   }
   static CheckedFloat checkedProduct(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);
+    return unlessExact(rounded, zero | alike);  // NOLINT(readability-implicit-bool-conversion)
   }
   static CheckedFloat unlessExact(float rounded, bool exact) {
     const std::uint32_t poison = exact ? 0U : kQuietNaNBits;

@@ -76,7 +76,7 @@ class Real {
     // vectorize (CheckedFloat).
     const bool alike = floatRoundsAlike(rounded);
     const bool allOnes = (std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) == kFloatFraction;
-    return alike & !allOnes;
+    return alike & !allOnes;  // NOLINT(readability-implicit-bool-conversion): no branch
   }
   // The Real of such a float, which is already rounded: nothing rounds here.
   // Contract: floatRoundsAlike(rounded).
