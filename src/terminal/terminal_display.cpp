@@ -1,6 +1,10 @@
 #include "terminal/terminal_display.hpp"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/screen.hpp"
 #include "terminal/control_sequences.hpp"
@@ -11,12 +15,20 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr auto kLines = static_cast<std::size_t>(console::Screen::kLines);
+// A write up to this size reaches the terminal in one piece.
+constexpr std::size_t kOnePieceWrite = 512;
+// Steps along a row up to this long are made with backspaces or by writing
+// again what the row shows.
+constexpr std::size_t kShortStep = 4;
 // Blanks up to this many are written as blanks; more are erased with
 // ESC [ K, which costs three bytes.
 constexpr std::size_t kBlanksWorthWriting = 3;
 
-void appendSequence(std::string& out, const sequences::NumberedSequence& bytes, std::size_t size) {
-  out.append(bytes.data(), size);
+// Whether the terminal driver sends a line feed as carriage return and line
+// feed, so that it also moves the cursor to column 1.
+bool lineFeedReturns(int fd) {
+  termios mode{};
+  return tcgetattr(fd, &mode) == 0 && (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
 }
 
 std::size_t at(int number) {
@@ -33,7 +45,9 @@ TerminalDisplay::TerminalDisplay(int outFd, int lineWidth, int scrollHeight, Ter
       cursorRecord_(cursorRecord),
       rows_(kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)),
       reach_(kLines, 0),
-      identity_(kLines, 0) {}
+      identity_(kLines, 0),
+      followsSize_(isatty(outFd) == 1),
+      lineFeedReturns_(lineFeedReturns(outFd)) {}
 
 void TerminalDisplay::clear() {
   for (std::size_t line = 0; line < kLines; ++line) {
@@ -41,6 +55,9 @@ void TerminalDisplay::clear() {
     reach_[line] = 0;
     identity_[line] = nextIdentity_++;
   }
+  // Line feeds move down a row, and scroll only at the window's last row:
+  // no scrolling region that something else left may stay.
+  out_ += sequences::kResetScrollRegion;
   out_ += sequences::kClear;
   terminalCursor_ = Position{};
   shown_.assign(static_cast<std::size_t>(size_.lines),
@@ -73,19 +90,10 @@ void TerminalDisplay::scrollUp() {
 
 void TerminalDisplay::moveCursor(int line, int column) {
   cursor_ = Position{line, column};
-  // A terminal's line that had its cursor past the window's edge keeps the
-  // row it wrapped onto.
-  reach_[at(line)] = std::max(reach_[at(line)], column);
 }
 
 void TerminalDisplay::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
-  // Hidden at once, before anything is drawn; shown only at the flush, once
-  // it stands where it belongs.
-  if (!visible && cursorShown_) {
-    out_ += sequences::kHideCursor;
-    cursorShown_ = false;
-  }
 }
 
 void TerminalDisplay::setCursorShape(console::CursorShape shape) {
@@ -100,6 +108,20 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
+  // A resize reaches the program as a signal, which may be seen only after
+  // the next key: that key is drawn for the window as it is now.
+  if (followsSize_) {
+    const TerminalSize now = querySize(outFd_);
+    if (now.lines != size_.lines || now.columns != size_.columns) {
+      size_ = now;
+      forgetWindow();
+    }
+  }
+  if (cursorVisible_) {
+    // A line whose cursor has stood past the window's edge keeps the row it
+    // went on to, as a terminal's line does.
+    reach_[at(cursor_.line)] = std::max(reach_[at(cursor_.line)], cursor_.column);
+  }
   const Layout view = layout();
   if (shown_.size() != static_cast<std::size_t>(size_.lines) ||
       (!shown_.empty() && shown_.front().size() != static_cast<std::size_t>(size_.columns))) {
@@ -111,12 +133,16 @@ void TerminalDisplay::flush() {
       scrollWindow(moved, shownAreaRows_);
     }
   }
+  int lastWrittenRow = 0;
   for (int row = 0; row < size_.lines; ++row) {
     const std::string text = rowText(view, view.top + row);
     if (!shownKnown_ || shown_[static_cast<std::size_t>(row)] != text) {
       rewriteRow(row, text);
     }
-    const auto index = static_cast<std::size_t>(view.top + row);
+    if (text.find_first_not_of(kBlank) != std::string::npos) {
+      lastWrittenRow = row + 1;
+    }
+    const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
     shownParts_[static_cast<std::size_t>(row)] =
         index < view.parts.size() ? view.parts[index] : Part{};
   }
@@ -125,28 +151,36 @@ void TerminalDisplay::flush() {
 
   cursorRecord_.line.store(view.cursor.line, std::memory_order_relaxed);
   cursorRecord_.column.store(view.cursor.column, std::memory_order_relaxed);
+  cursorRecord_.lastWrittenRow.store(lastWrittenRow, std::memory_order_relaxed);
   if (cursorVisible_) {
     moveTo(view.cursor);
-    if (!cursorShown_) {
-      out_ += sequences::kShowCursor;
-      cursorShown_ = true;
-    }
   }
-  writeAll(outFd_, out_);
+  // What a terminal takes in one piece it shows at once, so the cursor's way
+  // through it cannot be seen (an echoed key, a line end and the next
+  // question); a longer write may be shown in parts, and the cursor is
+  // hidden until it stands where it belongs.
+  std::string bytes;
+  if (cursorShown_ != false && (!cursorVisible_ || out_.size() > kOnePieceWrite)) {
+    bytes += sequences::kHideCursor;
+    cursorShown_ = false;
+  }
+  bytes += out_;
+  if (cursorVisible_ && cursorShown_ != true) {
+    bytes += sequences::kShowCursor;
+    cursorShown_ = true;
+  }
+  writeAll(outFd_, bytes);
   out_.clear();
-  // While the program waits, the terminal may move its cursor by itself: a
-  // resize reflows its lines at once but may be reported only after the next
-  // key, which would then be drawn where the reflow left the cursor.
-  terminalCursor_.reset();
 }
 
 void TerminalDisplay::redraw(TerminalSize size) {
   size_ = size;
   // The terminal may show the cursor and any shape now (a suspension puts
-  // both back to normal), so both are set again.
-  out_ += sequences::kHideCursor;
-  cursorShown_ = false;
+  // both back to normal), so both are set again, and whatever ran in the
+  // meantime may have left a scrolling region.
+  cursorShown_.reset();
   appendShape();
+  out_ += sequences::kResetScrollRegion;
   forgetWindow();
   flush();
 }
@@ -158,14 +192,15 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
   int cursorRow = 0;
   for (int line = 1; line <= console::Screen::kLines; ++line) {
     const int first = static_cast<int>(view.parts.size());
-    const int parts = 1;
+    // A line wider than the window goes on in the window's next rows.
+    const int parts = std::max(1, (reach_[at(line)] + columns - 1) / columns);
     for (int index = 0; index < parts; ++index) {
       view.parts.push_back(Part{identity_[at(line)], index});
       view.lineOf.push_back(line);
     }
     if (line == cursor_.line) {
-      cursorRow = first;
-      view.cursor.column = std::min(cursor_.column, columns);
+      cursorRow = first + (cursor_.column - 1) / columns;
+      view.cursor.column = (cursor_.column - 1) % columns + 1;
     }
     if (line <= scrollHeight_) {
       view.areaRows = static_cast<int>(view.parts.size());
@@ -218,26 +253,32 @@ void TerminalDisplay::forgetWindow() {
   shownKnown_ = false;
   shownAreaRows_ = 0;
   terminalCursor_.reset();
-  regionEnd_.reset();
 }
 
-void TerminalDisplay::scrollWindow(int rows, int regionEnd) {
-  if (regionEnd_ != regionEnd) {
-    sequences::NumberedSequence bytes{};
-    appendSequence(out_, bytes, sequences::scrollRegion(regionEnd, bytes));
-    regionEnd_ = regionEnd;
-    terminalCursor_.reset();
+void TerminalDisplay::scrollWindow(int rows, int areaRows) {
+  // No scrolling region is ever set: a terminal drops it whenever its window
+  // is resized, which may happen between the program's look at the size and
+  // its write. The rows below the area (line 25 and any below the screen)
+  // are blank, so moving them up with the area changes nothing they show.
+  if (areaRows == size_.lines) {
+    // The whole window: line feeds at its last row, and what scrolls off
+    // its top goes to the terminal's history, as with any output.
+    const int column =
+        terminalCursor_ && terminalCursor_->line == size_.lines ? terminalCursor_->column : 1;
+    moveTo(Position{size_.lines, column});
+    for (int count = 0; count < rows; ++count) {
+      out_ += sequences::kLineFeed;
+    }
+    terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
+  } else {
+    moveTo(Position{1, 1});
+    out_ += sequences::deleteLines(rows);
   }
-  moveTo(Position{regionEnd, 1});
-  for (int count = 0; count < rows; ++count) {
-    out_ += sequences::kLineFeed;
-  }
-  const auto end = shown_.begin() + regionEnd;
-  std::rotate(shown_.begin(), shown_.begin() + rows, end);
-  std::fill(end - rows, end, std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  const auto partsEnd = shownParts_.begin() + regionEnd;
-  std::rotate(shownParts_.begin(), shownParts_.begin() + rows, partsEnd);
-  std::fill(partsEnd - rows, partsEnd, Part{});
+  std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
+  std::fill(shown_.end() - rows, shown_.end(),
+            std::string(static_cast<std::size_t>(size_.columns), kBlank));
+  std::rotate(shownParts_.begin(), shownParts_.begin() + rows, shownParts_.end());
+  std::fill(shownParts_.end() - rows, shownParts_.end(), Part{});
 }
 
 void TerminalDisplay::rewriteRow(int row, const std::string& text) {
@@ -282,11 +323,50 @@ void TerminalDisplay::writeRange(int row, const std::string& text, std::size_t f
 }
 
 void TerminalDisplay::moveTo(Position position) {
-  if (terminalCursor_ != position) {
-    sequences::NumberedSequence bytes{};
-    appendSequence(out_, bytes, sequences::cursorPosition(position.line, position.column, bytes));
-    terminalCursor_ = position;
+  if (terminalCursor_ == position) {
+    return;
   }
+  sequences::NumberedSequence bytes{};
+  std::string motion(bytes.data(),
+                     sequences::cursorPosition(position.line, position.column, bytes));
+  if (terminalCursor_) {
+    Position from = *terminalCursor_;
+    std::string step;
+    // A line feed is a move down, except on the window's last row, where it
+    // scrolls.
+    if (position.line == from.line + 1 && from.line < size_.lines) {
+      step = sequences::kLineFeed;
+      from = Position{position.line, lineFeedReturns_ ? 1 : from.column};
+    }
+    if (from.line == position.line) {
+      if (const std::optional<std::string> along = alongTheRow(from, position.column)) {
+        step += *along;
+        if (step.size() < motion.size()) {
+          motion = step;
+        }
+      }
+    }
+  }
+  out_ += motion;
+  terminalCursor_ = position;
+}
+
+std::optional<std::string> TerminalDisplay::alongTheRow(Position from, int column) const {
+  if (column == from.column) {
+    return std::string();
+  }
+  if (column == 1) {
+    return std::string(sequences::kCarriageReturn);
+  }
+  const auto distance = static_cast<std::size_t>(std::abs(column - from.column));
+  if (distance > kShortStep) {
+    return std::nullopt;
+  }
+  if (column < from.column) {
+    return std::string(distance, sequences::kBackspace);
+  }
+  // Forward by writing again what the window shows there.
+  return shown_[at(from.line)].substr(at(from.column), distance);
 }
 
 void TerminalDisplay::appendShape() {

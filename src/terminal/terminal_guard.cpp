@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <string_view>
@@ -29,8 +30,6 @@ struct HeldTerminal {
   termios saved{};
   termios raw{};
   CursorRecord cursor;
-  // The lowest line of the screen that holds anything; 0 when none does.
-  std::atomic<int> lastWrittenLine{0};
 };
 
 HeldTerminal held;
@@ -63,7 +62,7 @@ void putBack(Leave leave) noexcept {
   if (leave == Leave::AtCursor) {
     bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
                                                           held.cursor.column.load(), position)});
-  } else if (const int last = held.lastWrittenLine.load(); last > 0) {
+  } else if (const int last = held.cursor.lastWrittenRow.load(); last > 0) {
     // The line feed scrolls when that line is the terminal's last.
     bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
     bytes.add(sequences::kLineFeed);
@@ -88,6 +87,10 @@ void resume() noexcept {
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
     held.holding.store(true);
+  } else {
+    // Stopped by SIGSTOP, which no handler sees, the terminal went to the
+    // shell all the same.
+    held.holding.store(false);
   }
   wake();
 }
@@ -151,7 +154,7 @@ using Handler = void (*)(int);
 
 // The signals whose default action ends the process; the real-time signals
 // come on top.
-constexpr int kEnding[] = {
+constexpr auto kEnding = std::to_array<int>({
     SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
     SIGXFSZ,   SIGPIPE, SIGPOLL, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,
 #ifdef SIGPWR
@@ -160,7 +163,7 @@ constexpr int kEnding[] = {
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-};
+});
 
 std::vector<std::pair<int, Handler>> handlers() {
   std::vector<std::pair<int, Handler>> all{
@@ -180,7 +183,7 @@ bool isCrash(int signal) {
   return signal == SIGSEGV || signal == SIGBUS;
 }
 
-alignas(16) std::array<char, 64 * 1024> crashStack;
+alignas(16) std::array<char, std::size_t{64} * 1024> crashStack;
 
 bool useCrashStack() {
   stack_t current{};
@@ -201,7 +204,7 @@ void makeNonBlocking(int fd) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
+TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const termios& raw) {
   std::array<int, 2> wakePipe{-1, -1};
   if (pipe(wakePipe.data()) == 0) {
     makeNonBlocking(wakePipe[0]);
@@ -212,10 +215,10 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.outFd = outFd;
   held.wakeWrite = wakePipe[1];
   held.saved = saved;
-  held.raw = rawMode(saved);
+  held.raw = raw;
   held.cursor.line.store(1);
   held.cursor.column.store(1);
-  held.lastWrittenLine.store(0);
+  held.cursor.lastWrittenRow.store(0);
   held.active.store(true);
   held.holding.store(true);
 
@@ -263,6 +266,7 @@ TerminalGuard::~TerminalGuard() {
   held.wakeWrite = -1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): holding changes the terminal
 TerminalGuard::Hold TerminalGuard::hold() {
   if (held.holding.load()) {
     return Hold::Kept;
@@ -285,10 +289,6 @@ TerminalGuard::Hold TerminalGuard::hold() {
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
-}
-
-void TerminalGuard::recordLastWrittenLine(int line) {
-  held.lastWrittenLine.store(line, std::memory_order_relaxed);
 }
 
 }  // namespace terminal

@@ -1,3 +1,4 @@
+#include "float_tree.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
 #include "power_table.hpp"
@@ -18,23 +19,6 @@ using numeric::StatementNumber;
 
 constexpr Real kTwo{2.0F};
 constexpr Real kDaysPerYear{365.0F};
-
-// The whole powers of upFactor and downFactor that a valuation asks for, from
-// 0 to iterations, when iterations is a whole number that the arrays can hold;
-// none otherwise.
-struct FactorPowers {
-  PowerTable up;
-  PowerTable down;
-};
-
-FactorPowers factorPowers(const ProgramState& s) {
-  const double steps = s.iterations.toDouble();
-  if (steps >= 1.0 && steps < PowerTable::kSize && static_cast<int>(steps) == steps) {
-    return {PowerTable(s.upFactor, static_cast<int>(steps)),
-            PowerTable(s.downFactor, static_cast<int>(steps))};
-  }
-  return {PowerTable(s.upFactor), PowerTable(s.downFactor)};
-}
 
 // The tree in Real, on the ProgramState itself: the statements as they stand,
 // every step a Real operation on the state's own fields.
@@ -92,9 +76,15 @@ void valueOption(ProgramState& s) {
   statement(530); s.upProbability = (s.stepGrowth - s.downFactor) / (s.upFactor - s.downFactor);
   // clang-format on
 
+  // Each step of the tree in checked float where that gives the Real
+  // results (float_tree.hpp), by the Real statements otherwise.
   const FactorPowers powers = factorPowers(s);
   RealTree tree{s, powers};
-  expirationNodes(tree);
+  FloatTree fast(s, powers);
+  if (!fast.expiration()) {
+    expirationNodes(tree);
+    fast.load();
+  }
 
   // Back to the present, one step per pass. The delta is taken from the step
   // one after now, which nodeValue holds just before the last pass; a tree
@@ -103,11 +93,11 @@ void valueOption(ProgramState& s) {
   // clang-format off
   statement(565); const Real passLimit = s.iterations; s.delta = kZero;
   for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
-    statement(626); if (s.loopJ + kOne > passLimit) { computeDelta(s); }
-    backwardNodes(tree);
-    copyBack(tree);
+    statement(626); if (s.loopJ + kOne > passLimit) { fast.store(); computeDelta(s); }
+    if (!fast.pass()) { fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
   }  // 660
   // clang-format on
+  fast.store();
 }
 
 void computeDelta(ProgramState& s) {

@@ -5,6 +5,7 @@
 
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
+#include "program_state/program_state.hpp"
 
 namespace valuation {
 
@@ -41,10 +42,34 @@ class PowerTable {
     return numeric::realPow(base_, exponent);
   }
 
+  // The last exponent held (-1 for a table that holds nothing), and the
+  // power of an exponent from 0 to it, when realPowInFloat formed one.
+  [[nodiscard]] int lastExponent() const { return lastExponent_; }
+  [[nodiscard]] const std::optional<numeric::Real>& held(int exponent) const {
+    return powers_[exponent];
+  }
+
  private:
   numeric::Real base_;
   int lastExponent_ = -1;
   std::array<std::optional<numeric::Real>, kSize> powers_{};
 };
+
+// The whole powers of upFactor and downFactor that a valuation asks for, from
+// 0 to iterations, when iterations is a whole number that the arrays can hold;
+// none otherwise.
+struct FactorPowers {
+  PowerTable up;
+  PowerTable down;
+};
+
+inline FactorPowers factorPowers(const program_state::ProgramState& s) {
+  const double steps = s.iterations.toDouble();
+  if (steps >= 1.0 && steps < PowerTable::kSize && static_cast<int>(steps) == steps) {
+    return {PowerTable(s.upFactor, static_cast<int>(steps)),
+            PowerTable(s.downFactor, static_cast<int>(steps))};
+  }
+  return {PowerTable(s.upFactor), PowerTable(s.downFactor)};
+}
 
 }  // namespace valuation

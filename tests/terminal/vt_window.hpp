@@ -12,18 +12,18 @@ namespace terminal {
 
 // A terminal window of a fixed size that takes the bytes the display sends
 // and keeps what they show, as tmux and xterm do: the rows, the cursor and
-// its visibility, the scrolling region, and the rows that scrolled off the
-// whole window into the history. Output that would rely on the terminal's own
+// its visibility, and the rows that scrolled off the window into the
+// history. Output that would rely on the terminal's own
 // wrap at its last column, and any sequence the display has no business
-// sending, fails the running test. Each line feed also returns the cursor
-// to column 1, as the terminal driver's usual output mode makes it.
+// sending, fails the running test. A line feed keeps the column, as on a
+// pipe, where no terminal driver adds a carriage return.
 class VtWindow {
  public:
   VtWindow(int lines, int columns)
       : lines_(lines),
         columns_(columns),
-        rows_(static_cast<std::size_t>(lines), std::string(static_cast<std::size_t>(columns), ' ')),
-        regionEnd_(lines) {}
+        rows_(static_cast<std::size_t>(lines),
+              std::string(static_cast<std::size_t>(columns), ' ')) {}
 
   void take(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -47,8 +47,7 @@ class VtWindow {
   }
 
   // A new size, the rows kept from the top left as far as they fit (no
-  // reflow: what the program has to draw again is all of it). As tmux and
-  // xterm do, the scrolling region becomes the whole window.
+  // reflow: what the program has to draw again is all of it).
   void resize(int lines, int columns) {
     lines_ = lines;
     columns_ = columns;
@@ -56,7 +55,6 @@ class VtWindow {
     for (std::string& row : rows_) {
       row.resize(static_cast<std::size_t>(columns), ' ');
     }
-    regionEnd_ = lines;
     line_ = std::min(line_, lines);
     column_ = std::min(column_, columns);
     pendingWrap_ = false;
@@ -93,14 +91,11 @@ class VtWindow {
 
   void lineFeed() {
     pendingWrap_ = false;
-    column_ = 1;
-    if (line_ == regionEnd_) {
-      if (regionEnd_ == lines_) {
-        history_.push_back(rows_.front());
-      }
-      std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + regionEnd_);
-      rows_[index(regionEnd_)] = std::string(static_cast<std::size_t>(columns_), ' ');
-    } else if (line_ < lines_) {
+    if (line_ == lines_) {
+      history_.push_back(rows_.front());
+      std::rotate(rows_.begin(), rows_.begin() + 1, rows_.end());
+      rows_.back() = std::string(static_cast<std::size_t>(columns_), ' ');
+    } else {
       ++line_;
     }
   }
@@ -154,10 +149,19 @@ class VtWindow {
         std::fill(row.begin(), row.end(), ' ');
       }
       ++clears_;
-    } else if (final == 'r') {
-      regionEnd_ = numbers.size() > 1 ? std::min(number(1), lines_) : lines_;
+    } else if (final == 'r' && numbers.size() == 1 && numbers.front() == 0) {
+      // The scrolling region back to the whole window, which is all this
+      // window has: the display never sets one.
       line_ = 1;
       column_ = 1;
+      pendingWrap_ = false;
+    } else if (final == 'M') {
+      // Lines deleted at the cursor; those below move up, blank ones come in.
+      const auto from = rows_.begin() + static_cast<std::ptrdiff_t>(line_ - 1);
+      const auto count = std::min<std::ptrdiff_t>(number(0), rows_.end() - from);
+      std::rotate(from, from + count, rows_.end());
+      std::fill(rows_.end() - count, rows_.end(),
+                std::string(static_cast<std::size_t>(columns_), ' '));
       pendingWrap_ = false;
     } else {
       ADD_FAILURE() << "an unexpected control sequence ending in " << final;
@@ -174,7 +178,6 @@ class VtWindow {
   int line_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;
-  int regionEnd_;
   bool cursorShown_ = true;
   int bells_ = 0;
   int clears_ = 0;

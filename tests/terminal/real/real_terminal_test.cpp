@@ -43,13 +43,6 @@ const FirstScreenCase kFirstScreens[] = {
      "9;3"},
 };
 
-// The first screen at 80 columns with this entry typed.
-Screen firstScreenWith(const std::string& entry) {
-  Screen lines = kFirstScreens[0].lines;
-  lines.back() += " " + entry;
-  return lines;
-}
-
 class FirstScreenTest : public RealTerminalTest,
                         public testing::WithParamInterface<FirstScreenCase> {};
 
@@ -154,10 +147,9 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   start(80);
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
-  // At 30 columns the lines are cut, not wrapped as the terminal would wrap
-  // them by itself.
+  // At 30 columns the lines longer than that go on in the next rows.
   pane_->resize(30, kPaneLines);
-  expectScreen(cut(first, 30));
+  expectScreen(wrapped(first, 30));
   pane_->resize(80, kPaneLines);
   expectScreen(first);
   expectCursor("8;3");
@@ -168,7 +160,7 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   pane_->paste(dialogue.typed("\r"));
   expectScreen(dialogue.screen());
   pane_->resize(40, kPaneLines);
-  expectScreen(cut(dialogue.screen(), 40));
+  expectScreen(wrapped(dialogue.screen(), 40));
   pane_->resize(80, kPaneLines);
   expectScreen(dialogue.screen());
   expectCursor("24;3");
@@ -187,15 +179,15 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
   pane_->resize(30, kPaneLines);
-  expectScreen(cut(first, 30));
-  // Widened again, the terminal reflows its lines at once, which pulls its
-  // cursor back to the end of what the prompt's line holds (the redraw drew
-  // the "?" but not the blank behind it), and tells the program only a
-  // moment later: the key and the break come first.
+  expectScreen(wrapped(first, 30));
+  // Widened again, the terminal reflows its lines at once, which moves its
+  // cursor, and tells the program only a moment later: the key comes first,
+  // and lands where the program's redraw for the new width shows it.
   pane_->resize(80, kPaneLines);
   pane_->type("7");
-  pane_->key("C-c");
   expectLine(8, "? 7");
+  expectCursor("8;4");
+  pane_->key("C-c");
   expectLine(9, "*Break*");
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();
@@ -259,7 +251,7 @@ TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
   pane_->resize(30, kPaneLines);
   pane_->signal("continue");
   // Continued: the whole screen as the program had it, the shell's line gone.
-  expectScreen(cut(firstScreenWith("15"), 30));
+  expectScreen(wrapped(firstScreenWith("15"), 30));
   pane_->resize(80, kPaneLines);
   expectScreen(firstScreenWith("15"));
   expectCursor("8;5");

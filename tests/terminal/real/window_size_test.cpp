@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "terminal/real/dialogue_screen.hpp"
@@ -83,6 +84,60 @@ TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAl
   pane_->key("Enter");
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();
+}
+
+TEST_F(RealTerminalTest, ANarrowerWindowWrapsWhatItCannotHoldAndWidensToTheExactScreen) {
+  start(80);
+  const Screen first = firstScreen();
+  expectScreen(first);
+  pane_->resize(40, kPaneLines);
+  expectScreen(wrapped(first, 40));
+  // An entry typed past the window's last column goes on in the next row,
+  // the cursor behind it.
+  const std::string entry = "1234567890123456789012345678901234567890";
+  pane_->type(entry);
+  expectLine(8, "? " + entry.substr(0, 38));
+  expectLine(9, entry.substr(38));
+  expectCursor("9;3");
+  pane_->resize(80, kPaneLines);
+  Screen typed = first;
+  typed.back() += " " + entry;
+  expectScreen(typed);
+  expectCursor("8;43");
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+TEST_F(RealTerminalTest, StartedOnANarrowWindowWrapsTheFortyColumnScreen) {
+  start(30);
+  // The line width is 40: the lines of 31 to 40 characters take two rows.
+  Screen expected = wrapped(
+      {"THIS PROGRAM CALCULATES AMERICAN CALL", "OPTION VALUES NUMERICALLY VIA A BINOMIAL", "",
+       "APPROXIMATION.", "", "", "ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150", "?"},
+      30);
+  expectScreen(expected);
+  pane_->type("12345678901234567890123456789");
+  expectLine(12, "? 1234567890123456789012345678");
+  expectLine(13, "9");
+  expectCursor("13;2");
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+TEST_F(RealTerminalTest, AScrollingRegionLeftBehindDoesNotHoldTheDialogue) {
+  // Another program's region of lines 1 to 10, left set: a line feed on
+  // line 10 would scroll those lines only.
+  pane_ = std::make_unique<TmuxPane>(
+      (dir_ / "tmux").string(), 80, kPaneLines,
+      "printf '\\033[1;10r'; " + shellQuoted(binary_) + "; exec sleep 600");
+  expectLine(8, "?");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  pane_->paste(dialogue.typed("\r"));
+  expectScreen(dialogue.screen());
+  expectCursor("24;3");
 }
 
 }  // namespace

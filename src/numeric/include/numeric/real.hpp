@@ -67,6 +67,17 @@ class Real {
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(rounded) & kFloatMagnitude;
     return magnitude - kAboveSmallestNormalFloatBits < kFloatAlikeSpan;
   }
+  // Whether a float that rounds an exact sum or difference of two Reals is
+  // also the Real that the sum gives: floatRoundsAlike, and a significand
+  // that is not all ones, the one pattern where the rounding and the
+  // exponent-difference rule can part (see operator+).
+  static constexpr bool floatSumRoundsAlike(float rounded) {
+    // Both tests run, without a branch between them, so that rows of them
+    // vectorize (CheckedFloat).
+    const bool alike = floatRoundsAlike(rounded);
+    const bool allOnes = (std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) == kFloatFraction;
+    return alike & !allOnes;  // NOLINT(readability-implicit-bool-conversion): no branch
+  }
   // The Real of such a float, which is already rounded: nothing rounds here.
   // Contract: floatRoundsAlike(rounded).
   static constexpr Real fromFloatRounding(float rounded) {
@@ -160,8 +171,7 @@ class Real {
   // it.
   static Real roundSum(double exact, Real a, Real b, bool subtract) {
     const auto rounded = static_cast<float>(exact);
-    if (floatRoundsAlike(rounded) &&
-        (std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) != kFloatFraction) [[likely]] {
+    if (floatSumRoundsAlike(rounded)) [[likely]] {
       return fromFloatRounding(rounded);
     }
     if (exact == 0.0) {

@@ -59,6 +59,7 @@ class TerminalDisplay final : public console::Display {
   // rows the window shows.
   struct Layout {
     std::vector<Part> parts;
+    // The screen line of each row.
     std::vector<int> lineOf;
     // The rows of the scrolling area, from the first.
     int areaRows = 0;
@@ -71,10 +72,17 @@ class TerminalDisplay final : public console::Display {
   [[nodiscard]] std::string rowText(const Layout& view, int row) const;
   [[nodiscard]] int rowsMovedUp(const Layout& view) const;
   void forgetWindow();
-  void scrollWindow(int rows, int regionEnd);
+  // The window's rows up by so many, the first areaRows of them showing
+  // the scrolling area.
+  void scrollWindow(int rows, int areaRows);
   void rewriteRow(int row, const std::string& text);
   void writeRange(int row, const std::string& text, std::size_t from, std::size_t to);
+  // The cheapest way there from where the terminal's cursor stands: a line
+  // feed, a carriage return, a few backspaces, a few characters the row
+  // shows written again, or a position sent in full.
   void moveTo(Position position);
+  // Along the row by a few columns, if that is short.
+  [[nodiscard]] std::optional<std::string> alongTheRow(Position from, int column) const;
   void appendShape();
 
   int outFd_;
@@ -87,6 +95,9 @@ class TerminalDisplay final : public console::Display {
   std::vector<int> reach_;
   std::vector<int> identity_;
   int nextIdentity_ = 0;
+  // Whether the size can be asked of the terminal itself.
+  bool followsSize_;
+  bool lineFeedReturns_;
   Position cursor_;
   bool cursorVisible_ = true;
   console::CursorShape shape_ = console::CursorShape::Normal;
@@ -97,8 +108,7 @@ class TerminalDisplay final : public console::Display {
   // The rows of the window, from the first, that show the scrolling area.
   int shownAreaRows_ = 0;
   std::optional<Position> terminalCursor_;
-  std::optional<int> regionEnd_;
-  bool cursorShown_ = true;
+  std::optional<bool> cursorShown_;
   std::string out_;
 };
 

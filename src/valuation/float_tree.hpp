@@ -1,0 +1,219 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+
+#include "numeric/checked_float.hpp"
+#include "numeric/real.hpp"
+#include "numeric/real_math.hpp"
+#include "numeric/statement.hpp"
+#include "power_table.hpp"
+#include "program_state/program_state.hpp"
+#include "tree_statements.hpp"
+
+namespace valuation {
+
+// The tree's node statements in checked hardware float: the statements of
+// tree_statements.hpp, run over rows of CheckedFloat instead of the
+// ProgramState's Reals. CheckedFloat (checked_float.hpp says why) gives each
+// step's Real result or records that it cannot; the node's values feed its
+// result, so a step that is not exact leaves its node's result not exact.
+//
+// The engine runs every step of the tree (the expiration step, each backward
+// pass) here first. When every node's result is exact, the step's results
+// are the Real statements' own, bit for bit, and none of those statements
+// could have failed (every failure of theirs is an overflow, a division by
+// zero or an index out of range, none of which gives an exact result or
+// happens with the counts held here). The step is then done: its counters
+// and its last node's values go to the ProgramState at once, its rows when
+// a Real statement next reads them (store()). When any node is not exact,
+// nothing of the step is kept: the engine runs the step again by the Real
+// statements, from the state the step started from, so a failure arises at
+// its own statement and node, and then reads the rows back (load()).
+//
+// The statements run over a FloatStep, made afresh for each step: its counters
+// and node values are the step's own locals, which the compiler keeps in
+// registers, so that the nodes of a pass, which are independent of each
+// other, run as vectors (SSE2 is the baseline of every x86-64).
+//
+// Powers come from the valuation's tables (power_table.hpp), the dividend
+// factor of each step from realPowInFloat, formed once per valuation; a
+// power or factor that these do not form, or that float cannot hold, is not
+// exact, so the nodes that ask for it run in Real and fail where the Real
+// power fails. Counters and indexes are ints: the tree runs here only when
+// iterations is a whole number from 1 to 224, where every counter, exponent
+// and index is a whole number the arrays hold, and on hardware that rounds
+// as CheckedFloat needs.
+// The rows a FloatTree keeps for a valuation, indexed like the
+// ProgramState's arrays.
+struct FloatRows {
+  static constexpr int kSize = PowerTable::kSize + 1;
+  using Row = std::array<numeric::CheckedFloat, kSize>;
+
+  Row up{};
+  // downFactor's powers from the highest exponent down, so that a pass,
+  // whose exponent of downFactor falls by one from node to node, reads them
+  // upwards.
+  Row downFromTop{};
+  // (1 - dividendYield) raised to dividendsPaid of each step.
+  Row dividendFactor{};
+  Row value{};
+  Row next{};
+};
+
+// One step of the tree in checked float: the Tree that the statements run
+// over, with the counters and the node values of the ProgramState under
+// their names.
+struct FloatStep {
+  using Number = numeric::CheckedFloat;
+  using Count = int;
+
+  FloatRows& rows;
+  int iterations = 0;
+  Number stockPrice{};
+  Number strikePrice{};
+  Number stepGrowth{};
+  Number upProbability{};
+  int loopI = 0;
+  int loopJ = 0;
+  int loopK = 0;
+  Number terminalMultiplier{};
+  Number terminalDividendFactor{};
+  Number exerciseValue{};
+  Number nodeMultiplier{};
+  Number nodeDividendFactor{};
+  Number continuationValue{};
+
+  // Nothing here fails, so no statement needs its mark.
+  static void mark(numeric::StatementNumber /*number*/) {}
+  [[nodiscard]] Number& nodeValue(int index) const { return rows.value[index]; }
+  [[nodiscard]] Number& nextNodeValue(int index) const { return rows.next[index]; }
+  // A step's count is looked up with its factor: the step stands for it.
+  static int dividendsPaid(int step) { return step; }
+  [[nodiscard]] Number dividendPower(int step) const { return rows.dividendFactor[step]; }
+  [[nodiscard]] Number upPower(int exponent) const { return rows.up[exponent]; }
+  [[nodiscard]] Number downPower(int exponent) const {
+    return rows.downFromTop[iterations - exponent];
+  }
+};
+
+// The steps of one valuation in checked float, beside its ProgramState.
+class FloatTree {
+ public:
+  using Number = numeric::CheckedFloat;
+
+  FloatTree(program_state::ProgramState& s, const FactorPowers& powers)
+      : s_(s), enabled_(powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
+    if (!enabled_) {
+      return;
+    }
+    iterations_ = powers.up.lastExponent();
+    const numeric::Real dividendBase = numeric::kOne - s.dividendYield;
+    for (int exponent = 0; exponent <= iterations_; ++exponent) {
+      rows_.up[exponent] = Number::of(powers.up.held(exponent));
+      rows_.downFromTop[iterations_ - exponent] = Number::of(powers.down.held(exponent));
+      rows_.dividendFactor[exponent] =
+          Number::of(numeric::realPowInFloat(dividendBase, s.dividendsPaid.at(real(exponent))));
+    }
+  }
+
+  // Statements 540 to 560; false when they have to run in Real.
+  [[gnu::flatten]] bool expiration() {
+    if (!enabled_) {
+      return false;
+    }
+    FloatStep step = newStep();
+    expirationNodes(step);
+    if (!allExact(rows_.value, iterations_ + 1)) {
+      return false;
+    }
+    s_.loopJ = real(step.loopJ);
+    s_.terminalMultiplier = step.terminalMultiplier.toReal();
+    s_.terminalDividendFactor = step.terminalDividendFactor.toReal();
+    s_.exerciseValue = step.exerciseValue.toReal();
+    nodeValuesAhead_ = iterations_ + 1;
+    return true;
+  }
+
+  // Statements 570 to 650 of the pass that the ProgramState's loopJ counts;
+  // false when they have to run in Real.
+  [[gnu::flatten]] bool pass() {
+    if (!enabled_) {
+      return false;
+    }
+    FloatStep step = newStep();
+    step.loopJ = static_cast<int>(s_.loopJ.toDouble());
+    backwardNodes(step);
+    const int stepNodes = (iterations_ - step.loopJ) + 1;
+    if (!allExact(rows_.next, stepNodes)) {
+      return false;
+    }
+    copyBack(step);
+    s_.loopI = real(step.loopI);
+    s_.loopK = real(step.loopK);
+    s_.nodeMultiplier = step.nodeMultiplier.toReal();
+    s_.nodeDividendFactor = step.nodeDividendFactor.toReal();
+    s_.exerciseValue = step.exerciseValue.toReal();
+    s_.continuationValue = step.continuationValue.toReal();
+    nodeValuesAhead_ = std::max(nodeValuesAhead_, stepNodes);
+    nextValuesAhead_ = std::max(nextValuesAhead_, stepNodes);
+    return true;
+  }
+
+  // Writes the elements that steps done here changed to the ProgramState.
+  // After a pass, nextNodeValue and nodeValue hold the same values up to the
+  // pass's last node (the copy-back), so one row gives both.
+  void store() {
+    for (int i = 1; i <= nodeValuesAhead_; ++i) {
+      s_.nodeValue.at(real(i)) = rows_.value[i].toReal();
+    }
+    for (int i = 1; i <= nextValuesAhead_; ++i) {
+      s_.nextNodeValue.at(real(i)) = rows_.value[i].toReal();
+    }
+    nodeValuesAhead_ = 0;
+    nextValuesAhead_ = 0;
+  }
+
+  // Reads the row back after a step run in Real.
+  void load() {
+    if (!enabled_) {
+      return;
+    }
+    for (int i = 1; i <= iterations_ + 1; ++i) {
+      rows_.value[i] = Number::of(s_.nodeValue.at(real(i)));
+    }
+  }
+
+ private:
+  static numeric::Real real(int count) { return numeric::Real(static_cast<float>(count)); }
+
+  // Whether row(1..last) is exact: a test of every element, without a
+  // branch.
+  static bool allExact(const FloatRows::Row& row, int last) {
+    bool exact = true;
+    for (int i = 1; i <= last; ++i) {
+      exact &= row[i].isExact();
+    }
+    return exact;
+  }
+
+  FloatStep newStep() {
+    return {.rows = rows_,
+            .iterations = iterations_,
+            .stockPrice = Number::of(s_.stockPrice),
+            .strikePrice = Number::of(s_.strikePrice),
+            .stepGrowth = Number::of(s_.stepGrowth),
+            .upProbability = Number::of(s_.upProbability)};
+  }
+
+  program_state::ProgramState& s_;
+  bool enabled_;
+  int iterations_ = 0;
+  // How many leading elements of nodeValue and nextNodeValue are behind the
+  // row of values.
+  int nodeValuesAhead_ = 0;
+  int nextValuesAhead_ = 0;
+  FloatRows rows_;
+};
+
+}  // namespace valuation
