@@ -11,28 +11,11 @@
 #include <random>
 
 #include "numeric/failure.hpp"
+#include "numeric/operation.hpp"
 #include "numeric/real_printer.hpp"
 
 namespace numeric {
 namespace {
-
-enum class Op : char { Add = '+', Subtract = '-', Multiply = '*', Divide = '/' };
-
-// The operation on Reals, or on hardware floats for comparison.
-template <typename Number>
-Number apply(Op op, Number a, Number b) {
-  switch (op) {
-    case Op::Add:
-      return a + b;
-    case Op::Subtract:
-      return a - b;
-    case Op::Multiply:
-      return a * b;
-    case Op::Divide:
-      return a / b;
-  }
-  return Number();
-}
 
 // Builds a Real outside float's normal range from an exact double.
 Real exactly(double value) {
