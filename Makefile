@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: run build test asan bench fuzz format clean
+.PHONY: run build test asan bench fuzz format tidy clean
 
 build:
 	cmake --preset release >/dev/null
@@ -27,6 +27,13 @@ fuzz:
 
 format:
 	find src tests bench fuzz -name '*.[ch]pp' | xargs clang-format -i
+
+# clang-tidy with the project's .clang-tidy over every source the build
+# knows, the benchmarks and fuzz targets too, one file per processor.
+tidy:
+	cmake --preset tidy >/dev/null
+	run-clang-tidy -p build/tidy -quiet -j $$(nproc) '$(CURDIR)/(src|tests|bench|fuzz)/' \
+	  >build/tidy/report.txt 2>&1 || { grep -Ev '^clang-tidy|warnings? generated' build/tidy/report.txt; exit 1; }
 
 clean:
 	rm -rf build

@@ -22,7 +22,9 @@ std::vector<float> draw(float low, float high, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> distribution(low, high);
   std::vector<float> values(kOperands);
-  for (float& value : values) value = distribution(rng);
+  for (float& value : values) {
+    value = distribution(rng);
+  }
   return values;
 }
 

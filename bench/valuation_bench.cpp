@@ -108,13 +108,17 @@ float nativeTreeValue(bool withDividends) {
           (((1.0F - upProbability) * value[i]) + (value[i + 1] * upProbability)) / growth;
       next[i] = exercise > hold ? exercise : hold;
     }
-    for (int k = 1; k <= nodes; ++k) value[k] = next[k];
+    for (int k = 1; k <= nodes; ++k) {
+      value[k] = next[k];
+    }
   }
   return value[1];
 }
 
 void nativeValuation(benchmark::State& bench, bool withDividends) {
-  for (auto _ : bench) benchmark::DoNotOptimize(nativeTreeValue(withDividends));
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(nativeTreeValue(withDividends));
+  }
 }
 
 // QuantLib's binomial engine (Cox-Ross-Rubinstein, American exercise, in

@@ -12,7 +12,9 @@
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   // The first byte picks the screen: 80 or 40 columns, a short terminal or not.
   const int lineWidth = (data[0] & 1) != 0 ? 40 : 80;
   const int scrollHeight = (data[0] & 2) != 0 ? 5 : 24;
@@ -23,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (;;) {
       const std::string text = console.readText();
-      if (text.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) std::abort();
+      if (text.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) {
+        std::abort();
+      }
       if (console.cursorColumn() != 1 || console.cursorLine() < 1 ||
           console.cursorLine() > scrollHeight) {
         std::abort();

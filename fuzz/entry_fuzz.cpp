@@ -20,8 +20,12 @@ class TypedLine final : public console::KeySource {
  public:
   explicit TypedLine(std::string text) : text_(std::move(text)) {}
   console::Key nextKey() override {
-    if (next_ < text_.size()) return {console::KeyKind::Character, text_[next_++]};
-    if (next_++ == text_.size()) return {console::KeyKind::Enter};
+    if (next_ < text_.size()) {
+      return {console::KeyKind::Character, text_[next_++]};
+    }
+    if (next_++ == text_.size()) {
+      return {console::KeyKind::Enter};
+    }
     return {console::KeyKind::EndOfInput};
   }
 
@@ -33,7 +37,9 @@ class TypedLine final : public console::KeySource {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const int mode = data[0] % 3;
   const std::string typed(reinterpret_cast<const char*>(data + 1), size - 1);
   // The editor keeps the first 255 characters and refuses the rest.
@@ -60,12 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const console::RunStop& stop) {
     // Rejected, asked again, and the input ended at the new prompt.
-    if (stop.reason != console::RunStop::Reason::EndOfInput) std::abort();
+    if (stop.reason != console::RunStop::Reason::EndOfInput) {
+      std::abort();
+    }
     const bool accepted =
         mode == 2
             ? console::parseText(entry).verdict == console::EntryVerdict::Accepted
             : console::parseNumbers(entry, mode + 1).verdict == console::EntryVerdict::Accepted;
-    if (accepted) std::abort();
+    if (accepted) {
+      std::abort();
+    }
   }
   return 0;
 }

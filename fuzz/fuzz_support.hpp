@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 
 #include "console/display.hpp"
@@ -26,9 +27,13 @@ class CheckingDisplay final : public console::Display {
   void putChar(int line, int column, char character) override {
     check(line, column);
     const auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte > 0x7E) std::abort();
+    if (byte < 0x20 || byte > 0x7E) {
+      std::abort();
+    }
     // Line 25 is never written.
-    if (line > scrollHeight_) std::abort();
+    if (line > scrollHeight_) {
+      std::abort();
+    }
   }
   void eraseChar(int line, int column) override { check(line, column); }
   void scrollUp() override {}
@@ -40,7 +45,9 @@ class CheckingDisplay final : public console::Display {
 
  private:
   void check(int line, int column) const {
-    if (line < 1 || line > kLines || column < 1 || column > lineWidth_) std::abort();
+    if (line < 1 || line > kLines || column < 1 || column > lineWidth_) {
+      std::abort();
+    }
   }
 
   int lineWidth_;
@@ -54,13 +61,22 @@ class DecodedBytes final : public console::KeySource {
   DecodedBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
   console::Key nextKey() override {
-    while (next_ < size_) {
-      if (const std::optional<console::Key> key = decoder_.feed(data_[next_++])) return *key;
+    while (decoded_.empty() && next_ < size_) {
+      for (const console::Key& key : decoder_.feed(data_[next_++])) {
+        decoded_.push_back(key);
+      }
     }
-    if (decoder_.pending() != terminal::KeyDecoder::Wait::None) {
-      if (const std::optional<console::Key> key = decoder_.expire()) return *key;
+    if (decoded_.empty() && decoder_.pending() != terminal::KeyDecoder::Wait::None) {
+      if (const std::optional<console::Key> key = decoder_.expire()) {
+        decoded_.push_back(*key);
+      }
     }
-    return console::Key{console::KeyKind::EndOfInput};
+    if (decoded_.empty()) {
+      return console::Key{console::KeyKind::EndOfInput};
+    }
+    const console::Key key = decoded_.front();
+    decoded_.pop_front();
+    return key;
   }
 
  private:
@@ -68,6 +84,7 @@ class DecodedBytes final : public console::KeySource {
   std::size_t size_;
   std::size_t next_ = 0;
   terminal::KeyDecoder decoder_;
+  std::deque<console::Key> decoded_;  // one byte can complete two keys
 };
 
 }  // namespace fuzzing

@@ -21,7 +21,9 @@ std::optional<numeric::Real> realFromBytes(const std::uint8_t* data, std::size_t
   const auto significand = static_cast<double>((bits & 0xFFFFFF) | 0x800000);
   const int exponent = static_cast<int>((bits >> 24) % 255) - 128 - 23;
   const bool negative = ((bits >> 40) & 1) != 0;
-  if (((bits >> 41) & 0xF) == 0) return numeric::Real();
+  if (((bits >> 41) & 0xF) == 0) {
+    return numeric::Real();
+  }
   const double value = std::ldexp(negative ? -significand : significand, exponent);
   return numeric::Real::nearest(value);
 }
@@ -30,7 +32,9 @@ std::optional<numeric::Real> realFromBytes(const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<numeric::Real> value = realFromBytes(data, size);
-  if (!value) return 0;
+  if (!value) {
+    return 0;
+  }
   for (const std::string_view text : {"####.##", "####.###", "###.###", "##.###", "###"}) {
     (void)console::pictureFormat(console::NumberPicture::parse(text), *value);
   }
@@ -41,17 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fabs(value->toDouble()) > 0x1.fffff0p126) {
     return 0;
   }
-  if (back.verdict != console::EntryVerdict::Accepted || back.values.size() != 1) std::abort();
+  if (back.verdict != console::EntryVerdict::Accepted || back.values.size() != 1) {
+    std::abort();
+  }
   const double original = value->toDouble();
   const double read = back.values.front().toDouble();
   if (original == 0.0) {
-    if (read != 0.0) std::abort();
+    if (read != 0.0) {
+      std::abort();
+    }
     return 0;
   }
   // Seven significant digits, rounded from the 8 or 9 of the digit string (a
   // second rounding that can add a twentieth of a unit), then read back to
   // the nearest Real.
   const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(original))) - 6);
-  if (std::fabs(read - original) > 0.55 * unit + std::fabs(original) * 0x1p-23) std::abort();
+  if (std::fabs(read - original) > 0.55 * unit + std::fabs(original) * 0x1p-23) {
+    std::abort();
+  }
   return 0;
 }

@@ -4,12 +4,14 @@
 
 namespace console {
 
+std::string failureReport(const numeric::RunFailure& failure) {
+  return std::string(failure.message()) + " in line " + std::to_string(failure.statement());
+}
+
 int reportFailure(Console& console, const numeric::RunFailure& failure) {
   console.endLine();
   // Written as plain characters: the report is not held back by the fit rule.
-  const std::string report =
-      std::string(failure.message()) + " in line " + std::to_string(failure.statement());
-  for (const char character : report) {
+  for (const char character : failureReport(failure)) {
     console.writeChar(character);
   }
   console.endLine();

@@ -39,9 +39,8 @@ void Screen::endLine() {
 }
 
 void Screen::scrollUp() {
-  const auto area = text_.begin() + scrollHeight_;
-  std::rotate(text_.begin(), text_.begin() + 1, area);
-  (area - 1)->clear();
+  std::rotate(text_.begin(), text_.begin() + 1, text_.begin() + scrollHeight_);
+  textOf(scrollHeight_).clear();
   display_.scrollUp();
 }
 

@@ -33,16 +33,21 @@ void computeRateFromBill(program_state::ProgramState& s, console::Console& conso
   statement(10100); s.billAskedDiscount = console.readNumbers(1).front();
   statement(10110); console.writeLine("ENTER THE NUMBER OF DAYS TO MATURITY FOR THE TBILL.");
   statement(10120); s.billDays = console.readNumbers(1).front();
+  rateFromBillQuotes(s);  // 10140 to 10180
+  statement(10190); console.writeLine("THE INTEREST RATE IS");
+  statement(10200); console.writePictureLine("####.##", s.ratePercent);
+  // clang-format on
+}
 
+void rateFromBillQuotes(program_state::ProgramState& s) {
   // The bill's price per 10000 of face value, from the average of its
   // discounts on a 360-day year; then that price's growth over 365 days.
+  // clang-format off
   statement(10140); s.averageDiscount = (s.billBidDiscount + s.billAskedDiscount) * kHalf;
   statement(10150); const Real dayFraction = s.billDays / kDaysPerDiscountYear;
   statement(10160); s.billPrice = (kOne - ((s.averageDiscount * dayFraction) * kPercent)) * kFaceValue;
   statement(10170); s.onePlusRate = realPow(s.billPrice * kPerFaceValue, kMinusDaysPerYear / s.billDays);
   statement(10180); s.ratePercent = (s.onePlusRate * kHundred) + kMinusHundred;
-  statement(10190); console.writeLine("THE INTEREST RATE IS");
-  statement(10200); console.writePictureLine("####.##", s.ratePercent);
   // clang-format on
 }
 

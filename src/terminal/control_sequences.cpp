@@ -38,8 +38,8 @@ std::size_t cursorPosition(int line, int column, NumberedSequence& out) noexcept
   return numbered(line, column, 'H', out);
 }
 
-std::size_t scrollRegion(int lastLine, NumberedSequence& out) noexcept {
-  return numbered(1, lastLine, 'r', out);
+std::string deleteLines(int count) {
+  return count == 1 ? std::string("\x1b[M") : "\x1b[" + std::to_string(count) + "M";
 }
 
 }  // namespace terminal::sequences

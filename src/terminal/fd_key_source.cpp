@@ -23,26 +23,30 @@ timespec milliseconds(int ms) {
 }  // namespace
 
 FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake,
-                         std::function<void()> beforeBlocking)
+                         std::function<void()> beforeBlocking, EscapeTiming timing)
     : fd_(fd),
       waitMask_(waitMask),
       wake_(std::move(wake)),
-      beforeBlocking_(std::move(beforeBlocking)) {}
+      beforeBlocking_(std::move(beforeBlocking)),
+      timing_(timing) {}
 
 Key FdKeySource::nextKey() {
   for (;;) {
-    if (!queued_.empty()) {
+    if (!ready_.empty() || !queued_.empty()) {
       // Typeahead needs no wait, but a break that came meanwhile must still
       // reach the editor before the next key does.
       if (signalArrived()) {
         return Key{KeyKind::Interrupted};
       }
-      const unsigned char byte = queued_.front();
-      queued_.pop_front();
-      if (const auto key = decoder_.feed(byte)) {
-        return *key;
+      if (ready_.empty()) {
+        const KeyDecoder::Keys keys = decoder_.feed(queued_.front());
+        queued_.pop_front();
+        ready_.insert(ready_.end(), keys.begin(), keys.end());
+        continue;
       }
-      continue;
+      const Key key = ready_.front();
+      ready_.pop_front();
+      return key;
     }
     if (ended_) {
       // An ESC as the last byte of the input is still the Esc key.
@@ -50,18 +54,20 @@ Key FdKeySource::nextKey() {
       return key ? *key : Key{KeyKind::EndOfInput};
     }
     int timeoutMs = -1;
-    switch (decoder_.pending()) {
-      case KeyDecoder::Wait::None:
-        if (beforeBlocking_) {
-          beforeBlocking_();
-        }
-        break;
-      case KeyDecoder::Wait::LoneEscape:
-        timeoutMs = kLoneEscapeMs;
-        break;
-      case KeyDecoder::Wait::SequenceByte:
-        timeoutMs = kSequenceByteMs;
-        break;
+    if (timing_ == EscapeTiming::Timed) {
+      switch (decoder_.pending()) {
+        case KeyDecoder::Wait::None:
+          break;
+        case KeyDecoder::Wait::LoneEscape:
+          timeoutMs = kLoneEscapeMs;
+          break;
+        case KeyDecoder::Wait::SequenceByte:
+          timeoutMs = kSequenceByteMs;
+          break;
+      }
+    }
+    if (timeoutMs < 0 && beforeBlocking_) {
+      beforeBlocking_();
     }
     switch (wait(timeoutMs)) {
       case WaitResult::Interrupted:

@@ -91,7 +91,7 @@ bool onlyNumbers(const std::string& text) {
 
 // The keys behind ESC [ n ~ (VT220, xterm, Linux console, tmux, screen) and
 // rxvt's ESC [ n $ (Shift), ESC [ n ^ (Ctrl) and ESC [ n @ (Ctrl+Shift).
-std::optional<Key> numberedKey(int number, bool ctrl) {
+Key numberedKey(int number, bool ctrl) {
   switch (number) {
     case 2:
       return key(KeyKind::Insert);
@@ -107,7 +107,7 @@ std::optional<Key> numberedKey(int number, bool ctrl) {
 
 // Cursor keys, shared by CSI and SS3: lower-case finals are rxvt's Shift and
 // Ctrl arrows.
-std::optional<Key> cursorKey(unsigned char final, int modifier) {
+Key cursorKey(unsigned char final, int modifier) {
   switch (final) {
     case 'C':
     case 'c':
@@ -124,33 +124,46 @@ std::optional<Key> cursorKey(unsigned char final, int modifier) {
 
 }  // namespace
 
-std::optional<Key> KeyDecoder::feed(unsigned char byte) {
+KeyDecoder::Keys::Keys(std::optional<Key> key) {
+  push(key);
+}
+
+void KeyDecoder::Keys::push(std::optional<Key> key) {
+  if (key) {
+    keys_.at(count_++) = *key;
+  }
+}
+
+KeyDecoder::Keys KeyDecoder::feed(unsigned char byte) {
   switch (state_) {
     case State::Ground:
       return ground(byte);
-    case State::Escape:
-      if (isControl(byte)) {
-        return afresh(byte);
-      }
+    case State::Escape: {
       if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::Csi : State::Ss3;
         length_ = 2;
-        return std::nullopt;
+        return {};
+      }
+      if (byte == kEscape) {
+        return {};
       }
       reset();
-      return key(KeyKind::Refused);  // Alt and a key
+      Keys keys(key(KeyKind::Escape));
+      keys.push(ground(byte));
+      return keys;
+    }
     case State::LinuxFunction:
       if (isControl(byte)) {
         return afresh(byte);
       }
       reset();
-      return key(KeyKind::Refused);  // F1..F5 on the Linux console
+      return std::optional(key(KeyKind::Refused));  // F1..F5 on the Linux console
     case State::Csi:
     case State::Ss3:
     case State::Overlong:
       return sequenceByte(byte);
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<Key> KeyDecoder::expire() {

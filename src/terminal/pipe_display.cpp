@@ -17,8 +17,9 @@ PipeDisplay::PipeDisplay(int outFd, int scrollHeight)
 
 void PipeDisplay::clear() {
   // What the screen showed is not lost: it goes out before the rows are blanked.
+  entryHeld_ = false;
   takeFinishedRows();
-  takeCursorRow();
+  takeMarkerRow();
   if (markerColumn_ > 0) {
     out_ += '\n';
   }
@@ -26,6 +27,7 @@ void PipeDisplay::clear() {
     text.clear();
   }
   cursorLine_ = 1;
+  cursorColumn_ = 1;
   markerLine_ = 1;
   markerColumn_ = 0;
 }
@@ -52,7 +54,8 @@ void PipeDisplay::eraseChar(int line, int column) {
 
 void PipeDisplay::scrollUp() {
   if (markerLine_ == 1) {
-    // The top row is about to leave the screen unwritten.
+    // The top row is about to leave the screen unwritten; it can change no
+    // more, even when it holds part of an entry.
     takeRowFrom(1, markerColumn_);
     markerLine_ = 2;
     markerColumn_ = 0;
@@ -60,10 +63,18 @@ void PipeDisplay::scrollUp() {
   std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + scrollHeight_);
   rows_[static_cast<std::size_t>(scrollHeight_ - 1)].clear();
   --markerLine_;
+  if (entryHeld_) {
+    if (entryLine_ > 1) {
+      --entryLine_;
+    } else {
+      entryColumn_ = 0;
+    }
+  }
 }
 
-void PipeDisplay::moveCursor(int line, int /*column*/) {
+void PipeDisplay::moveCursor(int line, int column) {
   cursorLine_ = line;
+  cursorColumn_ = column;
 }
 
 void PipeDisplay::setCursorVisible(bool /*visible*/) {}
@@ -79,31 +90,53 @@ void PipeDisplay::flush() {
 
 void PipeDisplay::showAll() {
   takeFinishedRows();
-  takeCursorRow();
+  takeMarkerRow();
   writeOut();
 }
 
+void PipeDisplay::finish() {
+  entryHeld_ = false;
+  showAll();
+}
+
+void PipeDisplay::keyTaken(console::KeyKind kind) {
+  if (kind == console::KeyKind::Interrupted) {
+    return;  // nothing was read
+  }
+  if (!entryHeld_) {
+    entryHeld_ = true;
+    entryLine_ = cursorLine_;
+    entryColumn_ = static_cast<std::size_t>(cursorColumn_ - 1);
+  }
+  if (kind == console::KeyKind::Enter || kind == console::KeyKind::Break ||
+      kind == console::KeyKind::EndOfInput) {
+    entryHeld_ = false;
+  }
+}
+
 void PipeDisplay::takeFinishedRows() {
-  for (; markerLine_ < cursorLine_; ++markerLine_) {
+  const int limit = entryHeld_ ? entryLine_ : cursorLine_;
+  for (; markerLine_ < limit; ++markerLine_) {
     takeRowFrom(markerLine_, markerColumn_);
     markerColumn_ = 0;
   }
 }
 
-void PipeDisplay::takeCursorRow() {
-  if (markerLine_ == cursorLine_) {
-    markerColumn_ = takeText(cursorLine_, markerColumn_);
+void PipeDisplay::takeMarkerRow() {
+  const int line = entryHeld_ ? entryLine_ : cursorLine_;
+  if (markerLine_ == line) {
+    markerColumn_ = takeText(line, markerColumn_, entryHeld_ ? entryColumn_ : std::string::npos);
   }
 }
 
 void PipeDisplay::takeRowFrom(int line, std::size_t column) {
-  takeText(line, column);
+  takeText(line, column, std::string::npos);
   out_ += '\n';
 }
 
-std::size_t PipeDisplay::takeText(int line, std::size_t column) {
+std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end) {
   const std::string& text = row(line);
-  for (; column < text.size(); ++column) {
+  for (const std::size_t stop = std::min(text.size(), end); column < stop; ++column) {
     out_ += text[column] == kUnwritten ? ' ' : text[column];
   }
   return column;
@@ -116,6 +149,15 @@ void PipeDisplay::writeOut() {
 
 std::string& PipeDisplay::row(int line) {
   return rows_.at(static_cast<std::size_t>(line - 1));
+}
+
+PipeEntryKeys::PipeEntryKeys(console::KeySource& keys, PipeDisplay& display)
+    : keys_(keys), display_(display) {}
+
+console::Key PipeEntryKeys::nextKey() {
+  const console::Key key = keys_.nextKey();
+  display_.keyTaken(key.kind);
+  return key;
 }
 
 }  // namespace terminal

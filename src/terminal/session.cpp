@@ -3,12 +3,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+
 #include "console/screen.hpp"
 #include "terminal/break_signal.hpp"
 #include "terminal/fd_key_source.hpp"
 #include "terminal/pipe_display.hpp"
 #include "terminal/terminal_display.hpp"
 #include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_mode.hpp"
 #include "terminal/terminal_size.hpp"
 
 namespace terminal {
@@ -17,6 +21,79 @@ namespace {
 constexpr int kWideLine = 80;
 constexpr int kNarrowLine = 40;
 constexpr int kScrollHeight = console::Screen::kLines - 1;
+
+// The terminal display as the guard needs it. Shown only while the program
+// holds the terminal: a program continued in the background writes nothing,
+// and at its next flush it waits, stopped, until it is in the foreground
+// again, and then draws the whole screen. The lowest written line is told to
+// the guard, whose ways out leave the cursor below it.
+class HeldDisplay final : public console::Display {
+ public:
+  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard, int scrollHeight)
+      : display_(display), guard_(guard), scrollHeight_(scrollHeight) {}
+
+  void clear() override {
+    display_.clear();
+    written_.fill(0);
+    recordLastWrittenLine();
+  }
+  void putChar(int line, int column, char character) override {
+    display_.putChar(line, column, character);
+    int& written = writtenOf(line);
+    written = std::max(written, column);
+    recordLastWrittenLine();
+  }
+  void eraseChar(int line, int column) override {
+    display_.eraseChar(line, column);
+    int& written = writtenOf(line);
+    written = std::min(written, column - 1);
+    recordLastWrittenLine();
+  }
+  void scrollUp() override {
+    display_.scrollUp();
+    std::rotate(written_.begin(), written_.begin() + 1, written_.begin() + scrollHeight_);
+    writtenOf(scrollHeight_) = 0;
+    recordLastWrittenLine();
+  }
+  void moveCursor(int line, int column) override { display_.moveCursor(line, column); }
+  void setCursorVisible(bool visible) override { display_.setCursorVisible(visible); }
+  void setCursorShape(console::CursorShape shape) override { display_.setCursorShape(shape); }
+  void bell() override { display_.bell(); }
+  void flush() override {
+    switch (guard_.hold()) {
+      case TerminalGuard::Hold::Kept:
+        display_.flush();
+        break;
+      case TerminalGuard::Hold::Regained:
+        display_.redraw(querySize(STDOUT_FILENO));
+        break;
+      case TerminalGuard::Hold::Lost:
+        break;
+    }
+  }
+
+  // After a resize or a continue.
+  void redraw() {
+    if (guard_.hold() != TerminalGuard::Hold::Lost) {
+      display_.redraw(querySize(STDOUT_FILENO));
+    }
+  }
+
+ private:
+  int& writtenOf(int line) { return written_.at(static_cast<std::size_t>(line - 1)); }
+
+  void recordLastWrittenLine() {
+    const auto last =
+        std::find_if(written_.rbegin(), written_.rend(), [](int written) { return written > 0; });
+    guard_.recordLastWrittenLine(static_cast<int>(written_.rend() - last));
+  }
+
+  TerminalDisplay& display_;
+  TerminalGuard& guard_;
+  int scrollHeight_;
+  // The last written column of each line; 0 for an empty line.
+  std::array<int, console::Screen::kLines> written_{};
+};
 
 // Both ends are terminals: raw mode, drawing, signals.
 class InteractiveSession final : public Session {
@@ -30,18 +107,18 @@ class InteractiveSession final : public Session {
         scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
         guard_(STDIN_FILENO, STDOUT_FILENO, saved),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
+        heldDisplay_(display_, guard_, scrollHeight_),
         keys_(STDIN_FILENO, breakSignal_.waitMask(),
-              KeyWake{guard_.wakeFd(), [this] { display_.redraw(querySize(STDOUT_FILENO)); }}) {}
+              KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(); }}) {}
   InteractiveSession(const InteractiveSession&) = delete;
   InteractiveSession& operator=(const InteractiveSession&) = delete;
 
   // The guard, destroyed next, puts the terminal back.
-  ~InteractiveSession() override { display_.flush(); }
+  ~InteractiveSession() override { heldDisplay_.flush(); }
 
-  bool interactive() const override { return true; }
   int lineWidth() const override { return lineWidth_; }
   int scrollHeight() const override { return scrollHeight_; }
-  console::Display& display() override { return display_; }
+  console::Display& display() override { return heldDisplay_; }
   console::KeySource& keys() override { return keys_; }
 
  private:
@@ -51,6 +128,7 @@ class InteractiveSession final : public Session {
   int scrollHeight_;
   TerminalGuard guard_;
   TerminalDisplay display_;
+  HeldDisplay heldDisplay_;
   FdKeySource keys_;
 };
 
@@ -61,25 +139,31 @@ class PipedSession final : public Session {
   PipedSession(const PipedSession&) = delete;
   PipedSession& operator=(const PipedSession&) = delete;
 
-  ~PipedSession() override { display_.showAll(); }
+  ~PipedSession() override { display_.finish(); }
 
-  bool interactive() const override { return false; }
   int lineWidth() const override { return kWideLine; }
   int scrollHeight() const override { return kScrollHeight; }
   console::Display& display() override { return display_; }
-  console::KeySource& keys() override { return keys_; }
+  console::KeySource& keys() override { return entryKeys_; }
 
  private:
   BreakSignal breakSignal_;
   PipeDisplay display_{STDOUT_FILENO, kScrollHeight};
-  FdKeySource keys_{STDIN_FILENO, breakSignal_.waitMask(), {}, [this] { display_.showAll(); }};
+  FdKeySource keys_{STDIN_FILENO,
+                    breakSignal_.waitMask(),
+                    {},
+                    [this] { display_.showAll(); },
+                    EscapeTiming::Untimed};
+  PipeEntryKeys entryKeys_{keys_, display_};
 };
 
 }  // namespace
 
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   termios saved{};
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+  // Started in the background, the program takes the terminal (its mode
+  // included) only once the shell has brought it to the foreground.
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && waitForForeground(STDIN_FILENO) &&
       tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }

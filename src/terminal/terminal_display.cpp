@@ -1,6 +1,10 @@
 #include "terminal/terminal_display.hpp"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/screen.hpp"
 #include "terminal/control_sequences.hpp"
@@ -10,9 +14,25 @@ namespace terminal {
 namespace {
 
 constexpr char kBlank = ' ';
+constexpr auto kLines = static_cast<std::size_t>(console::Screen::kLines);
+// A write up to this size reaches the terminal in one piece.
+constexpr std::size_t kOnePieceWrite = 512;
+// Steps along a row up to this long are made with backspaces or by writing
+// again what the row shows.
+constexpr std::size_t kShortStep = 4;
+// Blanks up to this many are written as blanks; more are erased with
+// ESC [ K, which costs three bytes.
+constexpr std::size_t kBlanksWorthWriting = 3;
 
-void appendSequence(std::string& out, const sequences::NumberedSequence& bytes, std::size_t size) {
-  out.append(bytes.data(), size);
+// Whether the terminal driver sends a line feed as carriage return and line
+// feed, so that it also moves the cursor to column 1.
+bool lineFeedReturns(int fd) {
+  termios mode{};
+  return tcgetattr(fd, &mode) == 0 && (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
+}
+
+std::size_t at(int number) {
+  return static_cast<std::size_t>(number - 1);
 }
 
 }  // namespace
@@ -23,61 +43,57 @@ TerminalDisplay::TerminalDisplay(int outFd, int lineWidth, int scrollHeight, Ter
       scrollHeight_(scrollHeight),
       size_(size),
       cursorRecord_(cursorRecord),
-      rows_(console::Screen::kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)) {}
+      rows_(kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)),
+      reach_(kLines, 0),
+      identity_(kLines, 0),
+      followsSize_(isatty(outFd) == 1),
+      lineFeedReturns_(lineFeedReturns(outFd)) {}
 
 void TerminalDisplay::clear() {
-  for (std::string& row : rows_) {
-    std::fill(row.begin(), row.end(), kBlank);
+  for (std::size_t line = 0; line < kLines; ++line) {
+    std::fill(rows_[line].begin(), rows_[line].end(), kBlank);
+    reach_[line] = 0;
+    identity_[line] = nextIdentity_++;
   }
+  // Line feeds move down a row, and scroll only at the window's last row:
+  // no scrolling region that something else left may stay.
+  out_ += sequences::kResetScrollRegion;
   out_ += sequences::kClear;
   terminalCursor_ = Position{};
+  shown_.assign(static_cast<std::size_t>(size_.lines),
+                std::string(static_cast<std::size_t>(size_.columns), kBlank));
+  shownParts_.assign(shown_.size(), Part{});
+  shownKnown_ = true;
+  shownAreaRows_ = 0;
   moveCursor(1, 1);
 }
 
 void TerminalDisplay::putChar(int line, int column, char character) {
-  rows_.at(static_cast<std::size_t>(line - 1)).at(static_cast<std::size_t>(column - 1)) = character;
-  draw(line, column, character);
+  rows_.at(at(line)).at(at(column)) = character;
+  reach_[at(line)] = std::max(reach_[at(line)], column);
 }
 
 void TerminalDisplay::eraseChar(int line, int column) {
-  putChar(line, column, kBlank);
+  rows_.at(at(line)).at(at(column)) = kBlank;
 }
 
 void TerminalDisplay::scrollUp() {
   const auto height = static_cast<std::ptrdiff_t>(scrollHeight_);
   std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + height);
-  std::string& last = rows_[static_cast<std::size_t>(height - 1)];
-  std::fill(last.begin(), last.end(), kBlank);
-  if (scrollHeight_ > size_.lines) {
-    // The scrolling area no longer fits the terminal; show what does fit.
-    out_ += sequences::kClear;
-    terminalCursor_ = Position{};
-    drawRows();
-    return;
-  }
-  sequences::NumberedSequence bytes{};
-  appendSequence(out_, bytes, sequences::scrollRegion(scrollHeight_, bytes));
-  terminalCursor_.reset();
-  place(Position{scrollHeight_, 1});
-  out_ += sequences::kLineFeed;
-  out_ += sequences::kResetScrollRegion;
-  terminalCursor_.reset();
+  std::rotate(reach_.begin(), reach_.begin() + 1, reach_.begin() + height);
+  std::rotate(identity_.begin(), identity_.begin() + 1, identity_.begin() + height);
+  const std::size_t last = at(scrollHeight_);
+  std::fill(rows_[last].begin(), rows_[last].end(), kBlank);
+  reach_[last] = 0;
+  identity_[last] = nextIdentity_++;
 }
 
 void TerminalDisplay::moveCursor(int line, int column) {
   cursor_ = Position{line, column};
-  cursorRecord_.line.store(line, std::memory_order_relaxed);
-  cursorRecord_.column.store(column, std::memory_order_relaxed);
 }
 
 void TerminalDisplay::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
-  // Hidden at once, before anything is drawn; shown only at the flush, once
-  // it stands where it belongs.
-  if (!visible && cursorShown_) {
-    out_ += sequences::kHideCursor;
-    cursorShown_ = false;
-  }
 }
 
 void TerminalDisplay::setCursorShape(console::CursorShape shape) {
@@ -92,73 +108,265 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
-  if (cursorVisible_) {
-    place(cursor_);
-    if (!cursorShown_) {
-      out_ += sequences::kShowCursor;
-      cursorShown_ = true;
+  // A resize reaches the program as a signal, which may be seen only after
+  // the next key: that key is drawn for the window as it is now.
+  if (followsSize_) {
+    const TerminalSize now = querySize(outFd_);
+    if (now.lines != size_.lines || now.columns != size_.columns) {
+      size_ = now;
+      forgetWindow();
     }
   }
-  writeAll(outFd_, out_);
+  if (cursorVisible_) {
+    // A line whose cursor has stood past the window's edge keeps the row it
+    // went on to, as a terminal's line does.
+    reach_[at(cursor_.line)] = std::max(reach_[at(cursor_.line)], cursor_.column);
+  }
+  const Layout view = layout();
+  if (shown_.size() != static_cast<std::size_t>(size_.lines) ||
+      (!shown_.empty() && shown_.front().size() != static_cast<std::size_t>(size_.columns))) {
+    forgetWindow();
+  }
+  if (shownKnown_) {
+    const int moved = rowsMovedUp(view);
+    if (moved > 0 && moved < shownAreaRows_) {
+      scrollWindow(moved, shownAreaRows_);
+    }
+  }
+  for (int row = 0; row < size_.lines; ++row) {
+    const std::string text = rowText(view, view.top + row);
+    if (!shownKnown_ || shown_[static_cast<std::size_t>(row)] != text) {
+      rewriteRow(row, text);
+    }
+    const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
+    shownParts_[static_cast<std::size_t>(row)] =
+        index < view.parts.size() ? view.parts[index] : Part{};
+  }
+  shownKnown_ = true;
+  shownAreaRows_ = std::clamp(view.areaRows - view.top, 0, size_.lines);
+
+  cursorRecord_.line.store(view.cursor.line, std::memory_order_relaxed);
+  cursorRecord_.column.store(view.cursor.column, std::memory_order_relaxed);
+  if (cursorVisible_) {
+    moveTo(view.cursor);
+  }
+  // What a terminal takes in one piece it shows at once, so the cursor's way
+  // through it cannot be seen (an echoed key, a line end and the next
+  // question); a longer write may be shown in parts, and the cursor is
+  // hidden until it stands where it belongs.
+  std::string bytes;
+  if (cursorShown_ != false && (!cursorVisible_ || out_.size() > kOnePieceWrite)) {
+    bytes += sequences::kHideCursor;
+    cursorShown_ = false;
+  }
+  bytes += out_;
+  if (cursorVisible_ && cursorShown_ != true) {
+    bytes += sequences::kShowCursor;
+    cursorShown_ = true;
+  }
+  writeAll(outFd_, bytes);
   out_.clear();
-  // While the program waits, the terminal may move its cursor by itself: a
-  // resize reflows its lines at once but may be reported only after the next
-  // key, which would then be drawn where the reflow left the cursor.
-  terminalCursor_.reset();
 }
 
 void TerminalDisplay::redraw(TerminalSize size) {
   size_ = size;
   // The terminal may show the cursor and any shape now (a suspension puts
-  // both back to normal), so both are set again.
-  out_ += sequences::kHideCursor;
-  cursorShown_ = false;
+  // both back to normal), so both are set again, and whatever ran in the
+  // meantime may have left a scrolling region.
+  cursorShown_.reset();
   appendShape();
-  out_ += sequences::kClear;
-  terminalCursor_ = Position{};
-  drawRows();
+  out_ += sequences::kResetScrollRegion;
+  forgetWindow();
   flush();
 }
 
-void TerminalDisplay::draw(int line, int column, char character) {
-  if (line > size_.lines || column > size_.columns) {
+TerminalDisplay::Layout TerminalDisplay::layout() const {
+  Layout view;
+  const int columns = size_.columns;
+  int lastWritten = -1;
+  int cursorRow = 0;
+  for (int line = 1; line <= console::Screen::kLines; ++line) {
+    const int first = static_cast<int>(view.parts.size());
+    // A line wider than the window goes on in the window's next rows.
+    const int parts = std::max(1, (reach_[at(line)] + columns - 1) / columns);
+    for (int index = 0; index < parts; ++index) {
+      view.parts.push_back(Part{identity_[at(line)], index});
+      view.lineOf.push_back(line);
+    }
+    if (line == cursor_.line) {
+      cursorRow = first + (cursor_.column - 1) / columns;
+      view.cursor.column = (cursor_.column - 1) % columns + 1;
+    }
+    if (line <= scrollHeight_) {
+      view.areaRows = static_cast<int>(view.parts.size());
+      if (reach_[at(line)] > 0) {
+        lastWritten = view.areaRows - 1;
+      }
+    }
+  }
+  // As a terminal keeps its lines: the last written row and the cursor's at
+  // the bottom once they no longer fit.
+  view.top = std::max(0, std::max(lastWritten, cursorRow) + 1 - size_.lines);
+  view.top = std::min(view.top, cursorRow);
+  view.cursor.line = cursorRow - view.top + 1;
+  return view;
+}
+
+std::string TerminalDisplay::rowText(const Layout& view, int row) const {
+  const auto columns = static_cast<std::size_t>(size_.columns);
+  std::string text(columns, kBlank);
+  const auto index = static_cast<std::size_t>(row);
+  if (index < view.parts.size()) {
+    const std::string& line = rows_[at(view.lineOf[index])];
+    const std::size_t from = static_cast<std::size_t>(view.parts[index].index) * columns;
+    if (from < line.size()) {
+      const std::size_t count = std::min(columns, line.size() - from);
+      std::copy_n(line.begin() + static_cast<std::ptrdiff_t>(from), count, text.begin());
+    }
+  }
+  return text;
+}
+
+int TerminalDisplay::rowsMovedUp(const Layout& view) const {
+  for (int row = 0; row < shownAreaRows_; ++row) {
+    const Part& part = shownParts_[static_cast<std::size_t>(row)];
+    if (part.identity < 0) {
+      continue;
+    }
+    const auto found = std::find(view.parts.begin(), view.parts.end(), part);
+    if (found != view.parts.end()) {
+      return row - (static_cast<int>(found - view.parts.begin()) - view.top);
+    }
+  }
+  return 0;
+}
+
+void TerminalDisplay::forgetWindow() {
+  shown_.assign(static_cast<std::size_t>(size_.lines),
+                std::string(static_cast<std::size_t>(size_.columns), kBlank));
+  shownParts_.assign(shown_.size(), Part{});
+  shownKnown_ = false;
+  shownAreaRows_ = 0;
+  terminalCursor_.reset();
+}
+
+void TerminalDisplay::scrollWindow(int rows, int areaRows) {
+  // No scrolling region is ever set: a terminal drops it whenever its window
+  // is resized, which may happen between the program's look at the size and
+  // its write. The rows below the area (line 25 and any below the screen)
+  // are blank, so moving them up with the area changes nothing they show.
+  if (areaRows == size_.lines) {
+    // The whole window: line feeds at its last row, and what scrolls off
+    // its top goes to the terminal's history, as with any output.
+    const int column =
+        terminalCursor_ && terminalCursor_->line == size_.lines ? terminalCursor_->column : 1;
+    moveTo(Position{size_.lines, column});
+    for (int count = 0; count < rows; ++count) {
+      out_ += sequences::kLineFeed;
+    }
+    terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
+  } else {
+    moveTo(Position{1, 1});
+    out_ += sequences::deleteLines(rows);
+  }
+  std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
+  std::fill(shown_.end() - rows, shown_.end(),
+            std::string(static_cast<std::size_t>(size_.columns), kBlank));
+  std::rotate(shownParts_.begin(), shownParts_.begin() + rows, shownParts_.end());
+  std::fill(shownParts_.end() - rows, shownParts_.end(), Part{});
+}
+
+void TerminalDisplay::rewriteRow(int row, const std::string& text) {
+  const std::string& old = shown_[static_cast<std::size_t>(row)];
+  std::size_t from = 0;
+  std::size_t to = text.size();
+  if (shownKnown_) {
+    while (text[from] == old[from]) {
+      ++from;
+    }
+    while (text[to - 1] == old[to - 1]) {
+      --to;
+    }
+  }
+  const std::size_t end = text.find_last_not_of(kBlank) + 1;
+  const std::size_t blanksFrom = std::max(from, end);
+  if (blanksFrom < to && (!shownKnown_ || to - blanksFrom > kBlanksWorthWriting)) {
+    writeRange(row, text, from, blanksFrom);
+    moveTo(Position{row + 1, static_cast<int>(blanksFrom) + 1});
+    out_ += sequences::kEraseLineEnd;
+    shown_[static_cast<std::size_t>(row)] = text;
     return;
   }
-  place(Position{line, column});
-  out_ += character;
-  // At the terminal's last column its cursor waits to wrap: position unknown.
-  if (column < size_.columns) {
-    terminalCursor_ = Position{line, column + 1};
+  writeRange(row, text, from, to);
+}
+
+void TerminalDisplay::writeRange(int row, const std::string& text, std::size_t from,
+                                 std::size_t to) {
+  if (from >= to) {
+    return;
+  }
+  moveTo(Position{row + 1, static_cast<int>(from) + 1});
+  out_.append(text, from, to - from);
+  shown_[static_cast<std::size_t>(row)].replace(from, to - from, text, from, to - from);
+  // At the window's last column the terminal's cursor waits to wrap; where
+  // it goes next is not the same on every terminal.
+  if (to < text.size()) {
+    terminalCursor_ = Position{row + 1, static_cast<int>(to) + 1};
   } else {
     terminalCursor_.reset();
   }
 }
 
-void TerminalDisplay::place(Position position) {
-  if (terminalCursor_ != position) {
-    sequences::NumberedSequence bytes{};
-    appendSequence(out_, bytes, sequences::cursorPosition(position.line, position.column, bytes));
-    terminalCursor_ = position;
+void TerminalDisplay::moveTo(Position position) {
+  if (terminalCursor_ == position) {
+    return;
   }
+  sequences::NumberedSequence bytes{};
+  std::string motion(bytes.data(),
+                     sequences::cursorPosition(position.line, position.column, bytes));
+  if (terminalCursor_) {
+    Position from = *terminalCursor_;
+    std::string step;
+    // A line feed is a move down, except on the window's last row, where it
+    // scrolls.
+    if (position.line == from.line + 1 && from.line < size_.lines) {
+      step = sequences::kLineFeed;
+      from = Position{position.line, lineFeedReturns_ ? 1 : from.column};
+    }
+    if (from.line == position.line) {
+      if (const std::optional<std::string> along = alongTheRow(from, position.column)) {
+        step += *along;
+        if (step.size() < motion.size()) {
+          motion = step;
+        }
+      }
+    }
+  }
+  out_ += motion;
+  terminalCursor_ = position;
+}
+
+std::optional<std::string> TerminalDisplay::alongTheRow(Position from, int column) const {
+  if (column == from.column) {
+    return std::string();
+  }
+  if (column == 1) {
+    return std::string(sequences::kCarriageReturn);
+  }
+  const auto distance = static_cast<std::size_t>(std::abs(column - from.column));
+  if (distance > kShortStep) {
+    return std::nullopt;
+  }
+  if (column < from.column) {
+    return std::string(distance, sequences::kBackspace);
+  }
+  // Forward by writing again what the window shows there.
+  return shown_[at(from.line)].substr(at(from.column), distance);
 }
 
 void TerminalDisplay::appendShape() {
   out_ += shape_ == console::CursorShape::Insert ? sequences::kInsertCursorShape
                                                  : sequences::kNormalCursorShape;
-}
-
-void TerminalDisplay::drawRows() {
-  for (int line = 1; line <= console::Screen::kLines; ++line) {
-    const std::string& row = rows_[static_cast<std::size_t>(line - 1)];
-    const std::size_t first = row.find_first_not_of(kBlank);
-    if (first == std::string::npos) {
-      continue;
-    }
-    const std::size_t last = row.find_last_not_of(kBlank);
-    for (std::size_t index = first; index <= last; ++index) {
-      draw(line, static_cast<int>(index) + 1, row[index]);
-    }
-  }
 }
 
 }  // namespace terminal

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "terminal/control_sequences.hpp"
 #include "terminal/fd_output.hpp"
@@ -18,12 +21,17 @@ namespace {
 // Everything the handlers need of the terminal that is held.
 struct HeldTerminal {
   std::atomic<bool> active{false};
+  // In raw mode and showing the program's screen; the ways out put it back
+  // only then. Not so while stopped, or continued in the background.
+  std::atomic<bool> holding{false};
   int inFd = -1;
   int outFd = -1;
   int wakeWrite = -1;
   termios saved{};
   termios raw{};
   CursorRecord cursor;
+  // The lowest line of the screen that holds anything; 0 when none does.
+  std::atomic<int> lastWrittenLine{0};
 };
 
 HeldTerminal held;
@@ -44,13 +52,25 @@ class RestoreBytes {
   std::size_t size_ = 0;
 };
 
-void putBack() noexcept {
+// Where the cursor is left: where the screen has it after the program's own
+// end, which has ended its line; after a signal, on a line of its own below
+// everything written, so what the shell writes next spoils nothing.
+enum class Leave { AtCursor, BelowScreen };
+
+void putBack(Leave leave) noexcept {
   RestoreBytes bytes;
   bytes.add(sequences::kResetScrollRegion);
   sequences::NumberedSequence position{};
-  const std::size_t size =
-      sequences::cursorPosition(held.cursor.line.load(), held.cursor.column.load(), position);
-  bytes.add(std::string_view(position.data(), size));
+  if (leave == Leave::AtCursor) {
+    bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
+                                                          held.cursor.column.load(), position)});
+  } else if (const int last = held.lastWrittenLine.load(); last > 0) {
+    // The line feed scrolls when that line is the terminal's last.
+    bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
+    bytes.add(sequences::kLineFeed);
+  } else {
+    bytes.add({position.data(), sequences::cursorPosition(1, 1, position)});
+  }
   bytes.add(sequences::kShowCursor);
   bytes.add(sequences::kNormalCursorShape);
   writeAll(held.outFd, bytes.view());
@@ -68,6 +88,7 @@ void wake() noexcept {
 void resume() noexcept {
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
+    held.holding.store(true);
   }
   wake();
 }
@@ -91,16 +112,16 @@ void raiseDefault(int signal) noexcept {
 }
 
 void onFatal(int signal) {
-  if (held.active.exchange(false)) {
-    putBack();
+  if (held.active.exchange(false) && held.holding.exchange(false)) {
+    putBack(Leave::BelowScreen);
   }
   raiseDefault(signal);
 }
 
 void onStop(int signal) {
   const int savedErrno = errno;
-  if (held.active.load()) {
-    putBack();
+  if (held.active.load() && held.holding.exchange(false)) {
+    putBack(Leave::AtCursor);
   }
   struct sigaction ours {};
   sigaction(signal, nullptr, &ours);
@@ -129,17 +150,49 @@ void onResize(int /*signal*/) {
 
 using Handler = void (*)(int);
 
-Handler handlerFor(int signal) {
-  switch (signal) {
-    case SIGTSTP:
-      return onStop;
-    case SIGCONT:
-      return onContinue;
-    case SIGWINCH:
-      return onResize;
-    default:
-      return onFatal;
+// The signals whose default action ends the process; the real-time signals
+// come on top.
+constexpr auto kEnding = std::to_array<int>({
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGPIPE, SIGPOLL, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+});
+
+std::vector<std::pair<int, Handler>> handlers() {
+  std::vector<std::pair<int, Handler>> all{
+      {SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}};
+  for (const int signal : kEnding) {
+    all.emplace_back(signal, onFatal);
   }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    all.emplace_back(signal, onFatal);
+  }
+  return all;
+}
+
+// A stack overflow leaves no stack for the handler: the crash signals run on
+// one of their own.
+bool isCrash(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS;
+}
+
+alignas(16) std::array<char, std::size_t{64} * 1024> crashStack;
+
+bool useCrashStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) {
+    // The program already has one (a sanitizer's, say).
+    return false;
+  }
+  stack_t own{};
+  own.ss_sp = crashStack.data();
+  own.ss_size = crashStack.size();
+  return sigaltstack(&own, nullptr) == 0;
 }
 
 void makeNonBlocking(int fd) {
@@ -163,33 +216,46 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.raw = rawMode(saved);
   held.cursor.line.store(1);
   held.cursor.column.store(1);
+  held.lastWrittenLine.store(0);
   held.active.store(true);
+  held.holding.store(true);
 
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    sigaction(kHandled[i], nullptr, &previous_[i]);
+  ownStack_ = useCrashStack();
+  for (const auto& [signal, handler] : handlers()) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
     // A signal the program was started with ignored stays ignored.
-    if (previous_[i].sa_handler == SIG_IGN) {
+    if (previous.sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = handlerFor(kHandled[i]);
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (handler == onFatal) {
+      // Nothing else runs while the terminal is put back: a second ending
+      // signal waits, and a restore from the background cannot be stopped.
+      sigfillset(&action.sa_mask);
+    }
     // Output interrupted by a resize or a continue goes on by itself.
-    action.sa_flags = SA_RESTART;
-    sigaction(kHandled[i], &action, nullptr);
-    installed_[i] = true;
+    action.sa_flags = SA_RESTART | (isCrash(signal) ? SA_ONSTACK : 0);
+    if (sigaction(signal, &action, nullptr) == 0) {
+      replaced_.push_back({signal, previous});
+    }
   }
   applyMode(inFd, held.raw);
 }
 
 TerminalGuard::~TerminalGuard() {
-  if (held.active.exchange(false)) {
-    putBack();
+  if (held.active.exchange(false) && held.holding.exchange(false)) {
+    putBack(Leave::AtCursor);
   }
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    if (installed_[i]) {
-      sigaction(kHandled[i], &previous_[i], nullptr);
-    }
+  for (const Replaced& replaced : replaced_) {
+    sigaction(replaced.signal, &replaced.previous, nullptr);
+  }
+  if (ownStack_) {
+    stack_t none{};
+    none.ss_flags = SS_DISABLE;
+    sigaltstack(&none, nullptr);
   }
   if (wakeRead_ >= 0) {
     close(wakeRead_);
@@ -198,8 +264,34 @@ TerminalGuard::~TerminalGuard() {
   held.wakeWrite = -1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): holding changes the terminal
+TerminalGuard::Hold TerminalGuard::hold() {
+  if (held.holding.load()) {
+    return Hold::Kept;
+  }
+  if (!waitForForeground(held.inFd)) {
+    return Hold::Lost;
+  }
+  // Continued in the foreground, the handler has done this already.
+  if (!held.holding.exchange(true)) {
+    applyMode(held.inFd, held.raw);
+  }
+  // Those wake-ups came while the terminal was not ours; the caller draws
+  // the screen now.
+  std::array<char, 64> drained{};
+  while (read(wakeRead_, drained.data(), drained.size()) > 0) {
+  }
+  return Hold::Regained;
+}
+
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
+}
+
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the guard's record
+void TerminalGuard::recordLastWrittenLine(int line) {
+  held.lastWrittenLine.store(line, std::memory_order_relaxed);
 }
 
 }  // namespace terminal

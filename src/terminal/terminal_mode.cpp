@@ -1,6 +1,6 @@
 #include "terminal/terminal_mode.hpp"
 
-#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,20 +10,32 @@ termios rawMode(const termios& original) {
   termios raw = original;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
+  // Ctrl+\ is a key for the editor, not a way to kill the program.
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
 void applyMode(int fd, const termios& mode) noexcept {
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
   while (tcsetattr(fd, TCSADRAIN, &mode) != 0 && errno == EINTR) {
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool waitForForeground(int fd) noexcept {
+  while (tcgetpgrp(fd) != getpgrp()) {
+    // Changes nothing, but the terminal stops a background caller here.
+    const bool drained = tcdrain(fd) == 0;
+    if (!drained && errno != EINTR) {
+      return false;
+    }
+    if (drained && tcgetpgrp(fd) != getpgrp()) {
+      // SIGTTOU is ignored or blocked, which lets a background job use the
+      // terminal.
+      return true;
+    }
+  }
+  return true;
 }
 
 }  // namespace terminal

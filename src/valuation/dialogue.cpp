@@ -81,9 +81,9 @@ void enterDividends(ProgramState& s, console::Console& console) {
 void writeResults(ProgramState& s, console::Console& console) {
   // clang-format off
   statement(700); console.writeLine("THE VALUE OF THE AMERICAN CALL OPTION IS");
-  statement(710); console.writePictureLine("####.##", s.nodeValue.at(kOne));
+  statement(710); console.writePictureLine(kValuePicture, s.nodeValue.at(kOne));
   statement(720); console.writeLine("THE CALL OPTION DELTA IS");
-  statement(730); console.writePictureLine("####.###", s.delta);
+  statement(730); console.writePictureLine(kDeltaPicture, s.delta);
   // clang-format on
 }
 

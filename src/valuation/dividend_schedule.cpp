@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "numeric/integer_rounding.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
@@ -22,13 +24,20 @@ void buildDividendSchedule(ProgramState& s, console::Console& console) {
   statement(50040); s.dividendCount = console.readNumbers(1).front();
   statement(50050); console.writeLine("ENTER THE DATES ON WHICH DIVIDEND PAYMENTS ");
   statement(50060); console.writeLine("WILL BE MADE .");
+  scheduleDividends(s, [&s, &console] {
+    statement(50080); console.writeLine("ENTER THE PAYMENT DATE FOR DIVIDEND");
+    statement(50090); console.writePictureLine("###", s.loopJ);
+    statement(50100); return console.readNumbers(1).front();
+  });
+  // clang-format on
+}
 
+void scheduleDividends(ProgramState& s, const std::function<Real()>& enterDate) {
+  // clang-format off
   // Each date, in days from now, becomes the tree step whose span holds it.
   statement(50070); const Real paymentLimit = s.dividendCount;
   for (s.loopJ = kOne; s.loopJ <= paymentLimit; s.loopJ = s.loopJ + kOne) {
-    statement(50080); console.writeLine("ENTER THE PAYMENT DATE FOR DIVIDEND");
-    statement(50090); console.writePictureLine("###", s.loopJ);
-    statement(50100); s.dividendStep.at(s.loopJ) = console.readNumbers(1).front();
+    s.dividendStep.at(s.loopJ) = enterDate();  // 50080 to 50100
     statement(50110); s.dividendStep.at(s.loopJ) = integerQuotient(s.dividendStep.at(s.loopJ) * s.iterations, s.daysToMaturity);
   }  // 50120
   statement(50125); s.dividendStep.at(s.dividendCount + kOne) = s.iterations;

@@ -8,16 +8,14 @@
 
 #include "console/run_end.hpp"
 #include "support/console_rig.hpp"
+#include "support/repeated.hpp"
 
 namespace console {
 namespace {
 
 using numeric::Real;
+using testing_support::repeated;
 using enum KeyKind;
-
-std::string repeated(char character, int count) {
-  return std::string(static_cast<std::size_t>(count), character);
-}
 
 // What the display showed while a key was awaited.
 struct Wait {
@@ -43,9 +41,9 @@ std::vector<Wait>& watchWaits(ConsoleRig& rig, std::vector<Wait>& waits) {
 TEST(ConsoleOutput, ALineOfExactlyLineWidthLeavesAnEmptyLine) {
   for (const int width : {40, 80}) {
     ConsoleRig rig(width);
-    rig.console.writeLine(repeated('A', width));
+    rig.console.writeLine(repeated("A", width));
     rig.console.writeLine("NEXT");
-    EXPECT_EQ(rig.display.lines(), screenOf({repeated('A', width), "", "NEXT"})) << width;
+    EXPECT_EQ(rig.display.lines(), screenOf({repeated("A", width), "", "NEXT"})) << width;
   }
 }
 
@@ -64,7 +62,9 @@ TEST(ConsoleOutput, EveryLineEndOnLine24ScrollsAndLine25StaysBlank) {
     ASSERT_EQ(rig.display.line(25), "") << number;
   }
   std::vector<std::string> expected;
-  for (int number = 8; number <= 30; ++number) expected.push_back("LINE " + std::to_string(number));
+  for (int number = 8; number <= 30; ++number) {
+    expected.push_back("LINE " + std::to_string(number));
+  }
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
   EXPECT_EQ(rig.console.cursorLine(), 24);
@@ -92,19 +92,19 @@ TEST(ConsoleOutput, FitRule) {
   // the write, and the screen's lines after it. An item longer than the room
   // left moves to the next line, unless it starts at column 1; the number's
   // trailing blank is part of its item; a picture is never moved.
-  const std::string x36 = repeated('x', 36);
-  const std::string x37 = repeated('x', 37);
+  const std::string x36 = repeated("x", 36);
+  const std::string x37 = repeated("x", 37);
   const FitCase cases[] = {
       {"text fits the room exactly", 36, [](Console& c) { c.writeText("ABCD"); }, {x36 + "ABCD"}},
       {"text one longer than the room", 37, [](Console& c) { c.writeText("ABCD"); }, {x37, "ABCD"}},
       {"long text at column 1 wraps",
        0,
-       [](Console& c) { c.writeLine(repeated('B', 45)); },
-       {repeated('B', 40), "BBBBB"}},
+       [](Console& c) { c.writeLine(repeated("B", 45)); },
+       {repeated("B", 40), "BBBBB"}},
       {"long text behind others moves first",
        2,
-       [](Console& c) { c.writeLine(repeated('B', 45)); },
-       {"xx", repeated('B', 40), "BBBBB"}},
+       [](Console& c) { c.writeLine(repeated("B", 45)); },
+       {"xx", repeated("B", 40), "BBBBB"}},
       {"number with its blank fits exactly",
        36,
        [](Console& c) { c.writeNumberLine(Real(12.0F)); },
@@ -116,11 +116,11 @@ TEST(ConsoleOutput, FitRule) {
       {"picture is not moved",
        38,
        [](Console& c) { c.writePictureLine("####.##", Real(3.14159F)); },
-       {repeated('x', 38) + "  ", " 3.14"}},
+       {repeated("x", 38) + "  ", " 3.14"}},
   };
   for (const FitCase& c : cases) {
     ConsoleRig rig(40);
-    rig.console.writeText(repeated('x', c.before));
+    rig.console.writeText(repeated("x", c.before));
     c.write(rig.console);
     std::vector<std::string> expected = c.lines;
     expected.resize(FakeDisplay::kLines);
@@ -186,7 +186,7 @@ TEST(ConsoleEntry, TabRunsToTheNextColumnAfterAMultipleOf8) {
     ConsoleRig rig;
     std::vector<Wait> waits;
     watchWaits(rig, waits);
-    rig.keys.then(repeated('A', c.before), Tab);
+    rig.keys.then(repeated("A", c.before), Tab);
     rig.console.readText();
     EXPECT_EQ(waits.back().line, c.line) << c.before;
     EXPECT_EQ(waits.back().column, c.column) << c.before;
@@ -195,12 +195,12 @@ TEST(ConsoleEntry, TabRunsToTheNextColumnAfterAMultipleOf8) {
 
 TEST(ConsoleEntry, RefusesThe256thCharacter) {
   ConsoleRig rig;
-  rig.keys.then(repeated('A', 256), "\n");
-  EXPECT_EQ(rig.console.readText(), repeated('A', 255));
+  rig.keys.then(repeated("A", 256), "\n");
+  EXPECT_EQ(rig.console.readText(), repeated("A", 255));
   EXPECT_EQ(rig.display.bells(), 1);
   // 2 + 255 characters: 80, 80, 80 and 17 columns.
-  EXPECT_EQ(rig.display.lines(), screenOf({"? " + repeated('A', 78), repeated('A', 80),
-                                           repeated('A', 80), repeated('A', 17)}));
+  EXPECT_EQ(rig.display.lines(), screenOf({"? " + repeated("A", 78), repeated("A", 80),
+                                           repeated("A", 80), repeated("A", 17)}));
   EXPECT_EQ(rig.console.cursorLine(), 5);
 }
 
@@ -210,7 +210,7 @@ TEST(ConsoleEntry, AnEntryOverSeveralLinesScrollsAndItsStartMovesUp) {
   for (int number = 1; number <= 23; ++number) {
     rig.console.writeLine("LINE " + std::to_string(number));
   }
-  rig.keys.then(repeated('B', 100));
+  rig.keys.then(repeated("B", 100));
   watchWaits(rig, waits);
   rig.keys.then(Escape, "Y\n");
 
@@ -221,7 +221,9 @@ TEST(ConsoleEntry, AnEntryOverSeveralLinesScrollsAndItsStartMovesUp) {
   EXPECT_EQ(afterEscape.line, 23);
   EXPECT_EQ(afterEscape.column, 3);
   std::vector<std::string> expected;
-  for (int number = 2; number <= 23; ++number) expected.push_back("LINE " + std::to_string(number));
+  for (int number = 2; number <= 23; ++number) {
+    expected.push_back("LINE " + std::to_string(number));
+  }
   expected.emplace_back("? Y");
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
@@ -232,12 +234,12 @@ TEST(ConsoleEntry, AMultiLineEntryIsEnteredBehindItsEnd) {
   // Enter with the cursor on the entry's first line still ends the line
   // behind the entry's last character.
   ConsoleRig rig(40);
-  rig.keys.then(repeated('C', 50), std::vector<Key>(50, Key{Left}), "\n");
+  rig.keys.then(repeated("C", 50), std::vector<Key>(50, Key{Left}), "\n");
   rig.console.writeLine("NAME");
   rig.console.readText();
   rig.console.writeLine("DONE");
   EXPECT_EQ(rig.display.lines(),
-            screenOf({"NAME", "? " + repeated('C', 38), repeated('C', 12), "DONE"}));
+            screenOf({"NAME", "? " + repeated("C", 38), repeated("C", 12), "DONE"}));
 }
 
 TEST(ConsoleEntry, ControlCharactersAreKeptButShownAsSubstitutes) {
@@ -312,11 +314,11 @@ TEST(ConsoleBreak, ARaisedFlagStopsTheRunBehindThePrompt) {
 
 TEST(ConsoleBreak, CtrlCStopsTheRunBehindTheEntry) {
   ConsoleRig rig(40);
-  rig.keys.then(repeated('7', 45), std::vector<Key>(44, Key{Left}), Insert, Break);
+  rig.keys.then(repeated("7", 45), std::vector<Key>(44, Key{Left}), Insert, Break);
 
   EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);
 
-  EXPECT_EQ(rig.display.lines(), screenOf({"? " + repeated('7', 38), repeated('7', 7), "*Break*"}));
+  EXPECT_EQ(rig.display.lines(), screenOf({"? " + repeated("7", 38), repeated("7", 7), "*Break*"}));
   EXPECT_EQ(rig.display.cursorShape(), CursorShape::Normal);
 }
 
@@ -327,7 +329,9 @@ TEST(ConsoleBreak, AFlagRaisedDuringTheWaitIsTakenWhenTheWaitIsInterrupted) {
   // A signal arrives during the fourth wait, which the key source reports as
   // interrupted.
   rig.keys.beforeEachRead([&] {
-    if (++reads == 4) rig.breakFlag.raise();
+    if (++reads == 4) {
+      rig.breakFlag.raise();
+    }
   });
 
   EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);

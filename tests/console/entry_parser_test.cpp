@@ -46,8 +46,8 @@ constexpr auto kRedo = EntryVerdict::Redo;
 constexpr auto kOverflow = EntryVerdict::Overflow;
 
 TEST(ParseNumbers, FormsOfOneNumber) {
-  // Columns: entry, count, verdict, values. The prompted entry's examples and
-  // its number forms, with the values worked out by hand; decimal values are
+  // Columns: entry, count, verdict, values. Everyday answers and every
+  // number form, with the values worked out by hand; decimal values are
   // the float literals, which are the nearest Reals to their texts.
   const NumbersCase cases[] = {
       {"", 1, kAccepted, {Real()}},
@@ -80,7 +80,9 @@ TEST(ParseNumbers, FormsOfOneNumber) {
       {"1E2#", 1, kRedo, {}},
       {"1%%", 1, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, RadixNumbers) {
@@ -107,7 +109,9 @@ TEST(ParseNumbers, RadixNumbers) {
       {"&H1G", 1, kRedo, {}},
       {"-&H1", 1, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, RangeLimits) {
@@ -131,11 +135,13 @@ TEST(ParseNumbers, RangeLimits) {
       {"2.93E-39", 1, kAccepted, {Real()}},
       {"2.9387359E-39", 1, kAccepted, {*Real::nearest(0x1p-128)}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 TEST(ParseNumbers, SplittingIntoSeveralValues) {
-  // Columns: entry, count, verdict, values. The price-and-dividend examples of
+  // Columns: entry, count, verdict, values. Price-and-dividend answers to
   // the prompted entry; the first problem in reading order decides the verdict.
   const NumbersCase cases[] = {
       {"30.60,1.75", 2, kAccepted, {Real(30.6F), Real(1.75F)}},
@@ -149,7 +155,9 @@ TEST(ParseNumbers, SplittingIntoSeveralValues) {
       {"1,1E39", 2, kOverflow, {}},
       {"X,1E39", 2, kRedo, {}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 // Entries of at most seven digits with a decimal exponent from -10 to 10 give
@@ -209,7 +217,9 @@ TEST(ParseNumbers, LongEntries) {
       {"1152921573326323840.1", 1, kAccepted, {Real(0x1.000002p60F)}},
       {"11529215733263238400001E-4", 1, kAccepted, {Real(0x1.000002p60F)}},
   };
-  for (const NumbersCase& c : cases) expectNumbers(c);
+  for (const NumbersCase& c : cases) {
+    expectNumbers(c);
+  }
 }
 
 // A Real written in free format and typed back is the same number to the seven
@@ -241,7 +251,7 @@ TEST(ParseNumbers, FreeFormatReadsBack) {
 }
 
 TEST(ParseText, TextValues) {
-  // Columns: entry, verdict, text. The prompted entry's examples of answers.
+  // Columns: entry, verdict, text. Answers to the prompted entry.
   struct Case {
     const char* entry;
     EntryVerdict verdict;

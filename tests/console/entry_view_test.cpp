@@ -17,7 +17,9 @@ class EntryViewTest : public testing::Test {
   static constexpr int kHeight = 3;
 
   void promptOnLine(int line) {
-    while (screen.cursorLine() < line) screen.endLine();
+    while (screen.cursorLine() < line) {
+      screen.endLine();
+    }
     screen.writeChar('?');
     screen.writeChar(' ');
   }

@@ -20,7 +20,9 @@ int columnBehindPrompt(const LineEditor& editor) {
 int applyAll(LineEditor& editor, const std::vector<Key>& keys) {
   int refused = 0;
   for (const Key key : keys) {
-    if (editor.apply(key, columnBehindPrompt(editor)) == EditOutcome::Refused) ++refused;
+    if (editor.apply(key, columnBehindPrompt(editor)) == EditOutcome::Refused) {
+      ++refused;
+    }
   }
   return refused;
 }

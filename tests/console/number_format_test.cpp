@@ -86,12 +86,14 @@ TEST(DigitString, IsTheNearestWholeNumberForRandomReals) {
       std::snprintf(text.data(), text.size(), "%.*f", -result.exponent, magnitude);
       std::string expected;
       for (const char* c = text.data(); *c != '\0'; ++c) {
-        if (*c != '.' && !(expected.empty() && *c == '0')) expected += *c;
+        if (*c != '.' && !(expected.empty() && *c == '0')) {
+          expected += *c;
+        }
       }
       ASSERT_EQ(result.digits, expected) << testing::PrintToString(value);
     } else {
       const Uint128 power = powerOfFive(result.exponent) << result.exponent;
-      const Uint128 exact = static_cast<Uint128>(magnitude);
+      const auto exact = static_cast<Uint128>(magnitude);
       const Uint128 shown = std::stoull(result.digits) * power;
       const Uint128 distance = shown > exact ? shown - exact : exact - shown;
       const bool nearest =
@@ -133,9 +135,9 @@ TEST(RoundDigits, CarriesAndStripsZeros) {
   }
 }
 
-TEST(FreeFormat, ConsoleTable) {
-  // Columns: value, text before the trailing blank. The console's table of
-  // free-format examples, cell for cell.
+TEST(FreeFormat, WritesEachKindOfValue) {
+  // Columns: value, text before the trailing blank: zero, whole numbers,
+  // fractions with and without a leading digit, seven digits and eight.
   struct Case {
     Real value;
     const char* text;
@@ -152,12 +154,13 @@ TEST(FreeFormat, ConsoleTable) {
       {Real(16777215.0F), " 1.677722E+07"},
       {Real(-0.000123F), "-.000123"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
+  }
 }
 
 TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
-  // Columns: value, text. The layout examples of the free format, and the
+  // Columns: value, text. Values of each layout of the free format, and the
   // limits of the plain form (seven places before the point, seven after it)
   // with their neighbours on the exponent side, worked out by hand.
   struct Case {
@@ -183,8 +186,9 @@ TEST(FreeFormat, ChoosesBetweenPlainAndExponentForm) {
       // digits (found by the number-output fuzz target).
       {exactReal(0x1.0001fep-71), " 4.235294E-22"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(freeFormat(c.value), c.text) << testing::PrintToString(c.value);
+  }
 }
 
 TEST(NumberPicture, ReadsPositionsAndPoint) {
@@ -208,9 +212,8 @@ TEST(NumberPicture, ReadsPositionsAndPoint) {
   }
 }
 
-TEST(PictureFormat, ConsoleTable) {
+TEST(PictureFormat, WritesEachValueThroughEachPicture) {
   // Columns: value, then the whole output through each of the five pictures.
-  // The console's table of picture examples, cell for cell.
   constexpr std::array<const char*, 5> kPictures = {"####.##", "####.###", "###.###", "##.###",
                                                     "###"};
   struct Row {

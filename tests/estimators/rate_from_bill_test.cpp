@@ -4,25 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
 
 namespace estimators {
 namespace {
 
 using console::ConsoleRig;
+using console::shownLines;
 using numeric::FailureCode;
 using numeric::RunFailure;
 using testing_support::failureOf;
-using testing_support::shownLines;
 
 // Columns: the bid discount, the asked discount and the days, then one plus
 // the rate and the line shown under "THE INTEREST RATE IS". The numbers are
-// the bill's examples: the price 10000 (1 - d/100 x t/360) grown to a year of
-// 365 days, worked in single precision.
+// the bill's price 10000 (1 - d/100 x t/360) grown to a year of 365 days,
+// worked in single precision.
 struct RateCase {
   std::string entries;
   double onePlusRate;

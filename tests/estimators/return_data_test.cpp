@@ -4,25 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
+#include "support/repeated.hpp"
 
 namespace estimators {
 namespace {
 
 using console::ConsoleRig;
+using console::shownLines;
 using numeric::FailureCode;
-using numeric::Real;
 using numeric::RunFailure;
 using testing_support::failureOf;
-using testing_support::shownLines;
-
-Real real(double value) {
-  return Real(static_cast<float>(value));
-}
+using testing_support::real;
+using testing_support::repeated;
 
 program_state::ProgramState withPeriods(double periodCount) {
   program_state::ProgramState state;
@@ -36,12 +35,6 @@ std::vector<double> yields(const program_state::ProgramState& state, int count) 
     values.push_back(state.holdingYield.at(real(position)).toDouble());
   }
   return values;
-}
-
-std::string entriesOf(const std::string& entry, int times) {
-  std::string entries;
-  for (int i = 0; i < times; ++i) entries += entry;
-  return entries;
 }
 
 TEST(PriceData, ShowsEachPeriodsYield) {
@@ -68,7 +61,7 @@ TEST(PriceData, ShowsEachPeriodsYield) {
 
 // Columns: the period count, the price lines, then the yields left at
 // positions 1 up and the period count after the entry: (price + dividend) /
-// the previous price, worked from the entry's examples; the first period's
+// the previous price, worked in single precision; the first period's
 // dividend earns nothing, and a count that is not whole is a limit.
 struct PriceCase {
   double periodCount;
@@ -102,14 +95,14 @@ TEST(PriceData, DerivesTheYieldsFromConsecutivePrices) {
 TEST(PriceData, FillsTheWholeTableAndNoMore) {
   {
     ConsoleRig rig;
-    rig.keys.then(entriesOf("30,0\n", 226));
+    rig.keys.then(repeated("30,0\n", 226));
     program_state::ProgramState state = withPeriods(226);
     enterPriceData(state, rig.console);
     EXPECT_EQ(state.periodCount.toDouble(), 225.0);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.0);
   }
   ConsoleRig rig;
-  rig.keys.then(entriesOf("30,0\n", 227));
+  rig.keys.then(repeated("30,0\n", 227));
   program_state::ProgramState state = withPeriods(227);
   const std::optional<RunFailure> failure = failureOf([&] { enterPriceData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());
@@ -154,13 +147,13 @@ TEST(YieldData, NoPeriodsAskForNoYield) {
 TEST(YieldData, FillsTheWholeTableAndNoMore) {
   {
     ConsoleRig rig;
-    rig.keys.then(entriesOf("1.5\n", 225));
+    rig.keys.then(repeated("1.5\n", 225));
     program_state::ProgramState state = withPeriods(225);
     enterYieldData(state, rig.console);
     EXPECT_EQ(state.holdingYield.at(real(225)).toDouble(), 1.5);
   }
   ConsoleRig rig;
-  rig.keys.then(entriesOf("1.5\n", 226));
+  rig.keys.then(repeated("1.5\n", 226));
   program_state::ProgramState state = withPeriods(226);
   const std::optional<RunFailure> failure = failureOf([&] { enterYieldData(state, rig.console); });
   ASSERT_TRUE(failure.has_value());

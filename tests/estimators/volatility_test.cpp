@@ -4,33 +4,30 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "estimators/estimators.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
+#include "support/case_name.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
+#include "support/repeated.hpp"
 
 namespace estimators {
 namespace {
 
 using console::ConsoleRig;
+using console::shownLines;
 using numeric::FailureCode;
 using numeric::RunFailure;
 using numeric::StatementNumber;
 using testing_support::failureOf;
-using testing_support::shownLines;
-
-std::string repeated(const std::string& entry, int times) {
-  std::string entries;
-  for (int i = 0; i < times; ++i) entries += entry;
-  return entries;
-}
+using testing_support::repeated;
 
 // Columns: the entries (period count, data kind, data, periods per year),
 // then the annual variance and standard deviation and the two lines that
 // show them. The values are the unbiased variance of the yields'
 // logarithms, (sum of squares - n x mean^2) / (n - 1), times the periods per
-// year, worked in single precision from the estimate's examples.
+// year, worked in single precision.
 struct EstimateCase {
   std::string name;
   std::string entries;
@@ -71,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // of squares less 3.5 mean^2 divided by 2.5.
         {"FractionalCount", "3.5\nHPY\n1.1\n1.2\n.9\n12\n", 0.21574, 0.46448, "  0.216", "  0.464"},
     }),
-    [](const testing::TestParamInfo<EstimateCase>& info) { return info.param.name; });
+    testing_support::CaseName());
 
 TEST(EstimateShortfall, ASumOfSquaresShortOfTheMeanByRoundingIsNoVariance) {
   // Three yields of 1.1: the sum of the squared logarithms and the mean are

@@ -11,17 +11,18 @@
 #include "numeric/failure.hpp"
 #include "numeric/operation.hpp"
 #include "numeric/real.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
 
 // The Real operation's result, or nothing when it fails.
 std::optional<Real> realResult(Op op, Real a, Real b) {
-  try {
-    return apply(op, a, b);
-  } catch (const RunFailure&) {
+  std::optional<Real> result;
+  if (testing_support::failureOf([&] { result = apply(op, a, b); })) {
     return std::nullopt;
   }
+  return result;
 }
 
 TEST(FloatHardware, RoundsToNearestAndKeepsSubnormals) {

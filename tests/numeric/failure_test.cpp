@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "support/failure_of.hpp"
+
 namespace numeric {
 namespace {
+
+using testing_support::failureOf;
 
 TEST(RunFailure, CarriesItsMessage) {
   // Columns: code, message as the failure report writes it.
@@ -26,14 +32,10 @@ TEST(RunFailure, NamesTheStatementRunningWhenRaised) {
   statement(50110);
   EXPECT_EQ(currentStatement(), 50110);
   statement(60080);
-  try {
-    raiseFailure(FailureCode::Overflow);
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::Overflow);
-    EXPECT_EQ(failure.statement(), 60080);
-    return;
-  }
-  FAIL() << "raiseFailure returned";
+  const std::optional<RunFailure> failure = failureOf([] { raiseFailure(FailureCode::Overflow); });
+  ASSERT_TRUE(failure.has_value()) << "raiseFailure returned";
+  EXPECT_EQ(failure->code(), FailureCode::Overflow);
+  EXPECT_EQ(failure->statement(), 60080);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <limits>
 
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 TEST(ToReal, HoldsEverySixteenBitIntegerExactly) {
   for (int value = std::numeric_limits<std::int16_t>::min();
@@ -21,8 +24,8 @@ TEST(ToReal, HoldsEverySixteenBitIntegerExactly) {
 }
 
 TEST(RoundToInteger, RoundsHalvesAwayFromZero) {
-  // Columns: Real, whole number. The documented examples and the two ends of
-  // the accepted range.
+  // Columns: Real, whole number. Halves either side of zero, their
+  // neighbours, and the two ends of the accepted range.
   struct Case {
     float value;
     int expected;
@@ -72,12 +75,7 @@ TEST(RoundToInteger, AgreesWithTheLibraryRoundingOverItsRange) {
 
 TEST(RoundToInteger, FailsOutsideSixteenBits) {
   for (const float value : {32767.5F, -32768.5F, 1e10F, -1e10F}) {
-    try {
-      roundToInteger(Real(value));
-      ADD_FAILURE() << "no failure for " << value;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::Overflow) << value;
-    }
+    EXPECT_EQ(failureCodeOf([&] { roundToInteger(Real(value)); }), FailureCode::Overflow) << value;
   }
 }
 
@@ -123,12 +121,9 @@ TEST(IntegerQuotient, FailsOnZeroDivisorAndOutsideThirtyTwoBits) {
       {2147483648.0F, 0.0F, FailureCode::Overflow},  // both operands are rounded first
   };
   for (const Case& c : cases) {
-    try {
-      integerQuotient(Real(c.dividend), Real(c.divisor));
-      ADD_FAILURE() << "no failure for " << c.dividend << " / " << c.divisor;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), c.expected) << c.dividend << " / " << c.divisor;
-    }
+    EXPECT_EQ(failureCodeOf([&] { integerQuotient(Real(c.dividend), Real(c.divisor)); }),
+              c.expected)
+        << c.dividend << " / " << c.divisor;
   }
 }
 

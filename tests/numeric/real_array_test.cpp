@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 class RealArrayTest : public testing::Test {
  protected:
@@ -14,16 +17,6 @@ class RealArrayTest : public testing::Test {
     for (int i = 0; i <= 5; ++i) {
       array_.at(toReal(static_cast<std::int16_t>(i))) = toReal(static_cast<std::int16_t>(i + 1));
     }
-  }
-
-  static FailureCode failureAt(const RealArray<5>& array, float index) {
-    try {
-      array.at(Real(index));
-    } catch (const RunFailure& failure) {
-      return failure.code();
-    }
-    ADD_FAILURE() << "no failure at " << index;
-    return FailureCode{};
   }
 
   RealArray<5> array_;
@@ -77,7 +70,7 @@ TEST_F(RealArrayTest, FailsOutsideItsRange) {
       {32767.5F, FailureCode::Overflow},        {-1e9F, FailureCode::Overflow},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureAt(array_, c.index), c.expected) << c.index;
+    EXPECT_EQ(failureCodeOf([&] { array_.at(Real(c.index)); }), c.expected) << c.index;
   }
 }
 

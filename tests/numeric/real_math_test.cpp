@@ -8,9 +8,12 @@
 #include <cstdlib>
 
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 using Function = Real (*)(Real, Real);
 
@@ -52,15 +55,6 @@ double correctlyRounded(long double exact) {
   return Real::nearest(static_cast<double>(exact))->toDouble();
 }
 
-FailureCode failureOf(Function function, Real x, Real y) {
-  try {
-    function(x, y);
-  } catch (const RunFailure& failure) {
-    return failure.code();
-  }
-  return FailureCode{};
-}
-
 struct Case {
   const char* name;
   Function function;
@@ -69,10 +63,10 @@ struct Case {
 };
 
 TEST(RealMath, GivesExactResultsWhereTheRulesFixThem) {
-  // Columns: operation, x, y, exact result. The documented examples (powers
-  // by repeated squaring, the logarithm just below 16 losing its small part
-  // to the exponent-difference rule), and powers of two, whose logarithms
-  // and square roots come out exact.
+  // Columns: operation, x, y, exact result. Powers by repeated squaring,
+  // the logarithm just below 16 losing its small part to the
+  // exponent-difference rule, and powers of two, whose logarithms and square
+  // roots come out exact.
   struct ExactCase {
     Case operation;
     double expected;
@@ -117,7 +111,7 @@ TEST(RealMath, GivesExactResultsWhereTheRulesFixThem) {
 }
 
 TEST(RealMath, ComposesTheBaseTwoPrimitives) {
-  // Each operation as the documented chain of Real operations: the product
+  // Each operation as its chain of Real operations: the product
   // rounded on its own, then the primitive.
   for (const float x : {1.0F, 10.0F, -3.5F, 88.0296860F, -88.7228317F}) {
     EXPECT_EQ(realExp(Real(x)), realExp2(Real(x) * log2OfE)) << x;
@@ -135,13 +129,13 @@ TEST(RealMath, ComposesTheBaseTwoPrimitives) {
   EXPECT_EQ(realPow(-nearOne, Real(65538.0F)), realExp2(Real(65538.0F) * realLog2(nearOne)));
 }
 
-TEST(RealMath, AgreesWithTheDocumentedDecimals) {
-  // Columns: operation, x, y, documented value, one unit of its last printed
-  // digit. The values are the documented examples ("1 gives about
-  // 2.718282"); the result must lie within one unit of the last digit.
+TEST(RealMath, AgreesWithTheKnownDecimals) {
+  // Columns: operation, x, y, the mathematical value to the digits given, one
+  // unit of its last digit (exp 1 is about 2.718282); the result must lie
+  // within one unit of the last digit.
   struct ApproximateCase {
     Case operation;
-    double documented;
+    double decimal;
     double lastDigit;
   };
   const ApproximateCase cases[] = {
@@ -158,13 +152,13 @@ TEST(RealMath, AgreesWithTheDocumentedDecimals) {
   };
   for (const ApproximateCase& c : cases) {
     const Case& o = c.operation;
-    EXPECT_NEAR(o.function(Real(o.x), Real(o.y)).toDouble(), c.documented, c.lastDigit)
+    EXPECT_NEAR(o.function(Real(o.x), Real(o.y)).toDouble(), c.decimal, c.lastDigit)
         << o.name << '(' << o.x << ", " << o.y << ')';
   }
 }
 
 TEST(RealMath, FailsWhereTheRulesSay) {
-  // Columns: operation, x, y, failure code. The documented limits.
+  // Columns: operation, x, y, failure code. Each operation's limits.
   struct FailureCase {
     Case operation;
     FailureCode expected;
@@ -188,7 +182,7 @@ TEST(RealMath, FailsWhereTheRulesSay) {
   };
   for (const FailureCase& c : cases) {
     const Case& o = c.operation;
-    EXPECT_EQ(failureOf(o.function, Real(o.x), Real(o.y)), c.expected)
+    EXPECT_EQ(failureCodeOf([&] { o.function(Real(o.x), Real(o.y)); }), c.expected)
         << o.name << '(' << o.x << ", " << o.y << ')';
   }
 }
@@ -206,9 +200,9 @@ TEST(RealExp2, StaysNextToTheCorrectlyRoundedPowerOverItsDomain) {
   int reported = 0;
   for (const std::uint32_t sign : {0U, 0x80000000U}) {
     for (std::uint32_t bits = kFrom; bits < kTo && reported < 10; bits += kStride) {
-      const float t = std::bit_cast<float>(bits | sign);
+      const auto t = std::bit_cast<float>(bits | sign);
       if (t >= 127.0F) {
-        EXPECT_EQ(failureOf(exp2Of, Real(t), Real()), FailureCode::Overflow) << t;
+        EXPECT_EQ(failureCodeOf([&] { realExp2(Real(t)); }), FailureCode::Overflow) << t;
         continue;
       }
       const double actual = realExp2(Real(t)).toDouble();
@@ -266,7 +260,7 @@ TEST_F(RealLog2Sweep, StaysNearTheExactLogarithmOverItsDomain) {
     check(std::bit_cast<float>(bits));
   }
   for (std::uint32_t fraction = 0; fraction < 0x800000; fraction += 4096) {
-    const float lifted = std::bit_cast<float>((63U << 23) | fraction);  // in [2^-64, 2^-63)
+    const auto lifted = std::bit_cast<float>((63U << 23) | fraction);  // in [2^-64, 2^-63)
     check(Real(lifted) * Real(0x1p-64F));
     check(Real(lifted) * Real(0x1p-63F));
   }

@@ -13,9 +13,13 @@
 #include "numeric/failure.hpp"
 #include "numeric/operation.hpp"
 #include "numeric/real_printer.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
+using testing_support::failureOf;
 
 // Builds a Real outside float's normal range from an exact double.
 Real exactly(double value) {
@@ -56,20 +60,9 @@ int exponentField(float value) {
   return static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFU);
 }
 
-FailureCode failureOf(Op op, Real a, Real b) {
-  try {
-    apply(op, a, b);
-  } catch (const RunFailure& failure) {
-    return failure.code();
-  }
-  ADD_FAILURE() << "no failure for " << testing::PrintToString(a) << ' ' << static_cast<char>(op)
-                << ' ' << testing::PrintToString(b);
-  return FailureCode{};
-}
-
 TEST(RealArithmetic, RoundsEachOperationOnItsOwn) {
   // Columns: left operand, operation, right operand, exact result. The first
-  // four rows are the documented examples; the exponent-difference rows sit
+  // four rows are everyday sums and quotients; the exponent-difference rows sit
   // on either side of its 24-place limit (16 has exponent 5).
   struct Case {
     double a;
@@ -129,20 +122,27 @@ TEST(RealArithmetic, FailsOnOverflowAndZeroDivisor) {
       {0.0, Op::Divide, 0.0, FailureCode::DivisionByZero},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf(c.op, exactly(c.a), exactly(c.b)), c.expected)
+    EXPECT_EQ(failureCodeOf([&] { apply(c.op, exactly(c.a), exactly(c.b)); }), c.expected)
         << std::hexfloat << c.a << ' ' << static_cast<char>(c.op) << ' ' << c.b;
   }
 }
 
 TEST(RealArithmetic, FailureNamesTheRunningStatement) {
   statement(490);
-  try {
-    (void)(Real(1.0F) / Real());
-    FAIL() << "no failure";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::DivisionByZero);
-    EXPECT_EQ(failure.statement(), 490);
+  const std::optional<RunFailure> failure = failureOf([] { (void)(Real(1.0F) / Real()); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code(), FailureCode::DivisionByZero);
+  EXPECT_EQ(failure->statement(), 490);
+}
+
+// The Real sum or difference of a and b, given the hardware's: the same, but
+// for operands more than 24 places apart, where the larger one is the result.
+Real expectedSum(Op op, float a, float b, float hardware) {
+  if (std::abs(exponentField(a) - exponentField(b)) <= 24) {
+    return Real(hardware);
   }
+  const float right = op == Op::Add ? b : -b;
+  return Real(std::fabs(a) > std::fabs(b) ? a : right);
 }
 
 // One million pairs drawn with a fixed seed, a quarter per operation. Sums
@@ -173,11 +173,7 @@ TEST(RealArithmetic, AgreesWithBinary32InTheNormalRange) {
     if (std::fabs(hardware) >= 0x1p127F) {
       continue;  // overflow is tested above
     }
-    Real expected(hardware);
-    if (additive && std::abs(exponentField(a) - exponentField(b)) > 24) {
-      const float right = op == Op::Add ? b : -b;
-      expected = Real(std::fabs(a) > std::fabs(b) ? a : right);
-    }
+    const Real expected = additive ? expectedSum(op, a, b, hardware) : Real(hardware);
     const Real actual = apply(op, Real(a), Real(b));
     if (actual != expected) {
       ++mismatches;

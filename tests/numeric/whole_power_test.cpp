@@ -13,9 +13,13 @@
 #include "numeric/failure.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/real_printer.hpp"
+#include "support/case_name.hpp"
+#include "support/failure_of.hpp"
 
 namespace numeric {
 namespace {
+
+using testing_support::failureCodeOf;
 
 // The Real chain's result, or the failure it raised.
 struct Outcome {
@@ -25,11 +29,9 @@ struct Outcome {
 
 template <typename Power>
 Outcome outcomeOf(Power power) {
-  try {
-    return {power(), {}};
-  } catch (const RunFailure& failure) {
-    return {std::nullopt, failure.code()};
-  }
+  Outcome outcome;
+  outcome.failure = failureCodeOf([&] { outcome.value = power(); }).value_or(FailureCode{});
+  return outcome;
 }
 
 // Where float and Real products agree: above 2^-126, below 2^127.
@@ -123,9 +125,7 @@ const Family kFamilies[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, WholePowerInFloat, testing::ValuesIn(kFamilies),
-                         [](const testing::TestParamInfo<Family>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing_support::CaseName());
 
 // Powers within a few units in the last place of 2^-126 and of 2^127, where
 // the last rounding decides: just below 2^-126 float holds fewer bits than

@@ -39,30 +39,44 @@ class FakeDisplay final : public Display {
     cursorColumn_ = 1;
   }
   void putChar(int line, int column, char character) override {
-    if (!onScreen(line, column)) return;
+    if (!onScreen(line, column)) {
+      return;
+    }
     const auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte > 0x7E) ADD_FAILURE() << "unprintable byte " << int{byte} << " put";
+    if (byte < 0x20 || byte > 0x7E) {
+      ADD_FAILURE() << "unprintable byte " << int{byte} << " put";
+    }
     std::string& text = lines_[index(line)];
     const auto at = static_cast<std::size_t>(column - 1);
-    if (text.size() <= at) text.resize(at + 1, ' ');
+    if (text.size() <= at) {
+      text.resize(at + 1, ' ');
+    }
     text[at] = character;
   }
   void eraseChar(int line, int column) override {
-    if (!onScreen(line, column)) return;
+    if (!onScreen(line, column)) {
+      return;
+    }
     std::string& text = lines_[index(line)];
     const auto at = static_cast<std::size_t>(column - 1);
     if (at + 1 < text.size()) {
       ADD_FAILURE() << "erase at " << line << "," << column << " before the end of \"" << text
                     << "\"";
     }
-    if (at < text.size()) text.resize(at);
+    if (at < text.size()) {
+      text.resize(at);
+    }
   }
   void scrollUp() override {
-    for (int line = 1; line < scrollHeight_; ++line) lines_[index(line)] = lines_[index(line + 1)];
+    for (int line = 1; line < scrollHeight_; ++line) {
+      lines_[index(line)] = lines_[index(line + 1)];
+    }
     lines_[index(scrollHeight_)].clear();
   }
   void moveCursor(int line, int column) override {
-    if (!onScreen(line, column)) return;
+    if (!onScreen(line, column)) {
+      return;
+    }
     cursorLine_ = line;
     cursorColumn_ = column;
   }
@@ -75,7 +89,9 @@ class FakeDisplay final : public Display {
   static std::size_t index(int line) { return static_cast<std::size_t>(line - 1); }
   bool onScreen(int line, int column) const {
     const bool inside = line >= 1 && line <= kLines && column >= 1 && column <= lineWidth_;
-    if (!inside) ADD_FAILURE() << "position " << line << "," << column << " is off the screen";
+    if (!inside) {
+      ADD_FAILURE() << "position " << line << "," << column << " is off the screen";
+    }
     return inside;
   }
 
@@ -94,6 +110,15 @@ class FakeDisplay final : public Display {
 inline std::vector<std::string> screenOf(std::initializer_list<std::string_view> top) {
   std::vector<std::string> lines(top.begin(), top.end());
   lines.resize(FakeDisplay::kLines);
+  return lines;
+}
+
+// The screen's lines from the top, up to the last one written.
+inline std::vector<std::string> shownLines(const FakeDisplay& display) {
+  std::vector<std::string> lines = display.lines();
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
+  }
   return lines;
 }
 

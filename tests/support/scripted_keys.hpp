@@ -53,9 +53,13 @@ class ScriptedKeys final : public KeySource {
   void beforeEachRead(std::function<void()> hook) { hook_ = std::move(hook); }
 
   Key nextKey() override {
-    if (hook_) hook_();
+    if (hook_) {
+      hook_();
+    }
     ++reads_;
-    if (next_ == keys_.size()) return Key{KeyKind::EndOfInput};
+    if (next_ == keys_.size()) {
+      return Key{KeyKind::EndOfInput};
+    }
     return keys_[next_++];
   }
 

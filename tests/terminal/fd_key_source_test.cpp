@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "terminal/break_signal.hpp"
@@ -24,7 +25,8 @@ Key character(char c) {
 }
 
 // The key source reads the pipe's read end; the test types into its write end.
-class FdKeySourceTest : public testing::Test {
+template <EscapeTiming timing>
+class KeySourceTest : public testing::Test {
  protected:
   std::vector<Key> keys(std::size_t count) {
     std::vector<Key> result;
@@ -34,10 +36,14 @@ class FdKeySourceTest : public testing::Test {
     return result;
   }
   // Bytes that arrive after a pause, while the key source is waiting.
-  void sendLater(milliseconds pause, const std::string& bytes) {
-    writer_ = std::thread([this, pause, bytes] {
-      std::this_thread::sleep_for(pause);
-      input_.send(bytes);
+  void sendLater(milliseconds pause, const std::string& bytes) { sendInPieces({{pause, bytes}}); }
+  // Each piece after its pause.
+  void sendInPieces(std::vector<std::pair<milliseconds, std::string>> pieces) {
+    writer_ = std::thread([this, pieces = std::move(pieces)] {
+      for (const auto& [pause, bytes] : pieces) {
+        std::this_thread::sleep_for(pause);
+        input_.send(bytes);
+      }
     });
   }
   void TearDown() override {
@@ -47,9 +53,14 @@ class FdKeySourceTest : public testing::Test {
   }
 
   TestPipe input_;
-  FdKeySource source_{input_.readEnd(), std::nullopt};
+  FdKeySource source_{input_.readEnd(), std::nullopt, {}, {}, timing};
   std::thread writer_;
 };
+
+// A terminal's bytes.
+using FdKeySourceTest = KeySourceTest<EscapeTiming::Timed>;
+// Piped bytes: an ESC is decided by what follows it, however late.
+using UntimedKeySourceTest = KeySourceTest<EscapeTiming::Untimed>;
 
 TEST_F(FdKeySourceTest, KeepsTypeaheadForTheNextEntries) {
   input_.send("12\r\n34\n\x1b[D");
@@ -60,8 +71,13 @@ TEST_F(FdKeySourceTest, KeepsTypeaheadForTheNextEntries) {
 
 TEST_F(FdKeySourceTest, AnEscapeFollowedByNothingIsTheEscKey) {
   input_.send("\x1b");
-  sendLater(milliseconds(300), "[D");
+  sendLater(milliseconds(FdKeySource::kLoneEscapeMs + 300), "[D");
   EXPECT_EQ(keys(3), (std::vector<Key>{Key{KeyKind::Escape}, character('['), character('D')}));
+}
+
+TEST_F(FdKeySourceTest, AnArrowWhoseBytesComeApartIsStillTheArrow) {
+  sendInPieces({{milliseconds(0), "\x1b"}, {milliseconds(200), "["}, {milliseconds(200), "D"}});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Left});
 }
 
 TEST_F(FdKeySourceTest, ASequenceMayArriveInPieces) {
@@ -87,6 +103,52 @@ TEST_F(FdKeySourceTest, AnEscapeAtTheEndOfInputIsStillTheEscKey) {
   input_.send("\x1b");
   input_.closeWriteEnd();
   EXPECT_EQ(keys(2), (std::vector<Key>{Key{KeyKind::Escape}, Key{KeyKind::EndOfInput}}));
+}
+
+TEST_F(FdKeySourceTest, AKeyRightBehindAnEscapeIsNotLost) {
+  input_.send(
+      "\x1b"
+      "4");
+  EXPECT_EQ(keys(2), (std::vector<Key>{Key{KeyKind::Escape}, character('4')}));
+}
+
+TEST_F(UntimedKeySourceTest, ASequenceWaitsForItsBytesAsLongAsTheyTake) {
+  // Pauses longer than both waits of a terminal.
+  sendInPieces({{milliseconds(0), "\x1b"}, {milliseconds(700), "["}, {milliseconds(700), "D"}});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Left});
+}
+
+TEST_F(UntimedKeySourceTest, AnEscapeBeforeAnyOtherByteIsTheEscKeyAndTheByteCounts) {
+  sendInPieces(
+      {{milliseconds(0), "\x1b"}, {milliseconds(200), "5\x1b"}, {milliseconds(200), "\r"}});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Escape});
+  EXPECT_EQ(source_.nextKey(), character('5'));
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Escape});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Enter});
+}
+
+TEST_F(UntimedKeySourceTest, AnEscapeAtTheEndOfInputIsTheEscKey) {
+  input_.send("1\x1b");
+  input_.closeWriteEnd();
+  EXPECT_EQ(source_.nextKey(), character('1'));
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::Escape});
+  EXPECT_EQ(source_.nextKey(), Key{KeyKind::EndOfInput});
+}
+
+TEST(UntimedKeySourceBlocking, ShowsWhatIsDueBeforeWaitingBehindAnEscape) {
+  TestPipe input;
+  int warnings = 0;
+  FdKeySource source(
+      input.readEnd(), std::nullopt, {}, [&] { ++warnings; }, EscapeTiming::Untimed);
+  input.send("\x1b");
+  std::thread later([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    input.send("[3~");
+  });
+  EXPECT_EQ(source.nextKey(), Key{KeyKind::Delete});
+  later.join();
+  // Before the first read, and again before waiting behind the ESC.
+  EXPECT_EQ(warnings, 2);
 }
 
 TEST(FdKeySourceBlocking, WarnsOnlyBeforeAWaitWithoutEnd) {

@@ -35,9 +35,8 @@ std::vector<Key> decode(const std::string& bytes, bool quietAfter) {
   KeyDecoder decoder;
   std::vector<Key> keys;
   for (const char byte : bytes) {
-    if (const auto key = decoder.feed(static_cast<unsigned char>(byte))) {
-      keys.push_back(*key);
-    }
+    const KeyDecoder::Keys fed = decoder.feed(static_cast<unsigned char>(byte));
+    keys.insert(keys.end(), fed.begin(), fed.end());
   }
   if (quietAfter) {
     if (const auto key = decoder.expire()) {
@@ -85,7 +84,20 @@ const DecoderCase kCases[] = {
     {"bytes", "OtherControlIsACharacter", "\x01", false, {character('\x01')}},
     {"bytes", "HighByteIsACharacter", "\xe9", false, {character('\xe9')}},
     {"bytes", "LoneEscape", "\x1b", true, {kEscape}},
-    {"bytes", "AltKey", "\033a", false, {kRefused}},
+    // ESC and a byte that starts no sequence: Esc, then the byte's own key.
+    {"bytes", "EscapeThenAKey", "\033a", false, {kEscape, character('a')}},
+    {"bytes",
+     "EscapeThenDigits",
+     "123\x1b"
+     "45",
+     false,
+     {character('1'), character('2'), character('3'), kEscape, character('4'), character('5')}},
+    {"bytes", "EscapeThenEnter", "Y\x1b\r", false, {character('Y'), kEscape, kEnter}},
+    {"bytes", "EscapeThenBackspace", "\x1b\x7f", false, {kEscape, kBackspace}},
+    {"bytes", "EscapeThenHighByte", "\x1b\xe9", false, {kEscape, character('\xe9')}},
+    {"bytes", "EscapeThenLineFeedAfterReturn", "\r\x1b\n", false, {kEnter, kEscape, kEnter}},
+    {"bytes", "TwoEscapesAreOne", "\x1b\x1b", true, {kEscape}},
+    {"bytes", "TwoEscapesThenAKey", "\x1b\x1bx", false, {kEscape, character('x')}},
     {"bytes", "AltBracketAlone", "\x1b[", true, {kRefused}},
     {"bytes", "AltOAlone", "\x1bO", true, {kRefused}},
 
@@ -177,7 +189,7 @@ const DecoderCase kCases[] = {
     {"broken", "ByCarriageReturn", "\x1b[1\r", false, {kEnter}},
     {"broken", "ByEscape", "\x1b[1\x1b[D", false, {kLeft}},
     {"broken", "Ss3ByBackspace", "\x1bO\x7f", false, {kBackspace}},
-    {"broken", "EscapeByBreak", "\x1b\x03", false, {kBreak}},
+    {"broken", "EscapeThenBreak", "\x1b\x03", false, {kEscape, kBreak}},
     {"broken", "LinuxByTab", "\x1b[[\t", false, {kTab}},
     {"broken", "CutShortAtTimeOut", "\x1b[1;5", true, {}},
     {"broken", "LinuxCutShortAtTimeOut", "\x1b[[", true, {}},
@@ -216,7 +228,8 @@ TEST(KeyDecoder, SaysHowLongToWaitForTheNextByte) {
   EXPECT_EQ(decoder.pending(), KeyDecoder::Wait::SequenceByte);
   decoder.feed('3');
   EXPECT_EQ(decoder.pending(), KeyDecoder::Wait::SequenceByte);
-  EXPECT_EQ(decoder.feed('~'), kDelete);
+  const KeyDecoder::Keys keys = decoder.feed('~');
+  EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()), std::vector<Key>{kDelete});
   EXPECT_EQ(decoder.pending(), KeyDecoder::Wait::None);
 }
 

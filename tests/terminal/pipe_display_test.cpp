@@ -40,6 +40,13 @@ class PipeDisplayTest : public testing::Test {
     display_.moveCursor(line_, column_);
   }
 
+  // The editor's keys reach the display before the editor acts on them.
+  void key(console::KeyKind kind = console::KeyKind::Character) { display_.keyTaken(kind); }
+  void enter() {
+    key(console::KeyKind::Enter);
+    endLine();
+  }
+
   TestPipe out_;
   PipeDisplay display_{out_.writeEnd(), kScrollHeight};
   int line_ = 1;
@@ -141,6 +148,87 @@ TEST_F(PipeDisplayTest, ScrollingKeepsAPartlyWrittenRowWhole) {
   endLine();  // scrolls: the entry's row moves up, half of it written
   display_.flush();
   EXPECT_EQ(out_.drain(), std::string(kScrollHeight - 1, '\n') + "? 7\n");
+}
+
+TEST_F(PipeDisplayTest, AnEntryIsHeldBackUntilItsEnterEvenWhileInputIsAwaited) {
+  type("? ");
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "? ");
+  key();
+  type("12");
+  display_.flush();
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "");
+  key(console::KeyKind::Backspace);
+  backspace();
+  key();
+  type("3");
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "");
+  enter();
+  type("NEXT");
+  endLine();
+  type("? ");
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "13\nNEXT\n? ");
+}
+
+TEST_F(PipeDisplayTest, AnEntryOverTwoRowsIsWrittenAsTheScreenShowsItAtItsEnd) {
+  type("? ");
+  display_.flush();
+  key();
+  type(std::string(78, '1'));
+  // The 79th character of the entry starts the next row ...
+  display_.putChar(2, 1, '9');
+  display_.moveCursor(2, 2);
+  display_.flush();
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "? ");
+  // ... and Backspace takes it back to the first.
+  key(console::KeyKind::Backspace);
+  display_.eraseChar(2, 1);
+  display_.moveCursor(2, 1);
+  key(console::KeyKind::Enter);
+  display_.moveCursor(3, 1);
+  display_.flush();
+  EXPECT_EQ(out_.drain(), std::string(78, '1') + "\n\n");
+}
+
+TEST_F(PipeDisplayTest, AHeldEntryMovesUpWithTheScreen) {
+  for (int n = 1; n < kScrollHeight; ++n) {
+    endLine();
+  }
+  type("? ");
+  display_.showAll();
+  key();
+  type("45");
+  endLine();  // as if the entry ran on to the next row: the screen scrolls
+  display_.flush();
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), std::string(kScrollHeight - 1, '\n') + "? ");
+  key(console::KeyKind::Enter);
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "45\n");
+}
+
+TEST_F(PipeDisplayTest, TheEndOfTheRunWritesAHeldEntry) {
+  type("? ");
+  key();
+  type("7");
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "");
+  display_.finish();
+  EXPECT_EQ(out_.drain(), "? 7");
+}
+
+TEST_F(PipeDisplayTest, AWaitEndedBySignalStartsNoEntry) {
+  type("? ");
+  key(console::KeyKind::Interrupted);
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "? ");
+  type("*");
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "*");
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/case_name.hpp"
 #include "terminal/test_pipe.hpp"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
 
 namespace terminal {
 namespace {
@@ -63,6 +65,22 @@ class PipedProgramTest : public testing::Test {
         return output_text_;
       }
       std::array<char, 4096> buffer{};
+      const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
+      if (count <= 0) {
+        return output_text_;
+      }
+      output_text_.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  // Everything the program writes until it closes its output.
+  std::string readToEnd() {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+      pollfd ready{output_.readEnd(), POLLIN, 0};
+      if (poll(&ready, 1, kQuietMs) <= 0) {
+        return output_text_;
+      }
       const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
       if (count <= 0) {
         return output_text_;
@@ -122,6 +140,15 @@ TEST_F(PipedProgramTest, SigintAtAWaitingPromptIsTheBreak) {
   EXPECT_EQ(exitStatus(), 0);
 }
 
+TEST_F(PipedProgramTest, SigintInsideAnEntryShowsTheEntryThenTheBreak) {
+  readUntil("EXAMPLE: 150\n? ");
+  input_.send("12");
+  std::this_thread::sleep_for(milliseconds(200));
+  kill(pid_, SIGINT);
+  expectEnding(readUntil("*Break*\n"), "EXAMPLE: 150\n? 12\n*Break*\n");
+  EXPECT_EQ(exitStatus(), 0);
+}
+
 TEST_F(PipedProgramTest, EntriesEditedByTheBytesShowAsTheEditorLeftThem) {
   // Backspace, and Esc followed by nothing for a while, as typed keys would.
   input_.send("25\x7f\x7f");
@@ -131,6 +158,76 @@ TEST_F(PipedProgramTest, EntriesEditedByTheBytesShowAsTheEditorLeftThem) {
   EXPECT_TRUE(
       readUntil("PRICE\n? ").ends_with("EXAMPLE: 150\n? 1\nENTER THE UNDERLYING STOCK PRICE\n? "));
 }
+
+TEST_F(PipedProgramTest, AnEntryOverTwoRowsEchoesAsTheScreenShowsItAtItsEnd) {
+  // "1", 76 blanks and "9" fill the prompt's row; Backspace takes the 9 back.
+  input_.send("1" + std::string(76, ' ') + "9\x7f\r");
+  expectEnding(readUntil("PRICE\n? "), "EXAMPLE: 150\n? 1" + std::string(76, ' ') +
+                                           "\nENTER THE UNDERLYING STOCK PRICE\n? ");
+}
+
+TEST_F(PipedProgramTest, AnEntryIsEchoedOnlyWhenItEnds) {
+  readUntil("EXAMPLE: 150\n? ");
+  input_.send("12");
+  // The program now waits for more: the prompt is out, the entry is not.
+  std::this_thread::sleep_for(milliseconds(300));
+  pollfd ready{output_.readEnd(), POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0);
+  input_.send(
+      "\x7f"
+      "3\r");
+  expectEnding(readUntil("PRICE\n? "), "EXAMPLE: 150\n? 13\nENTER THE UNDERLYING STOCK PRICE\n? ");
+}
+
+// Answers full of escapes, sent in one go or piece by piece with pauses
+// longer than any wait a terminal would allow: the transcript is the same.
+struct Delivery {
+  const char* name;
+  milliseconds pause;
+};
+
+class PipedEscapesTest : public PipedProgramTest, public testing::WithParamInterface<Delivery> {};
+
+TEST_P(PipedEscapesTest, DecodeTheSameHoweverTheBytesArrive) {
+  const std::vector<std::string> pieces{
+      "123\x1b", "45\r",                    // Esc erases "123": 45
+      "10\x1b",  "[",    "D",       "5\r",  // Left, then 5 over the 0: 15
+      "Y\x1b",   "\r",                      // Esc erases "Y": the empty entry
+      "9\x1bO",  "D",    "1\x1b[5", "~\r",  // SS3 Left, 1 over the 9, Page Up refused
+      "Y\x1b",   "\x1b", "\r",              // the empty answer: no bill quotes asked for
+  };
+  for (const std::string& piece : pieces) {
+    std::this_thread::sleep_for(GetParam().pause);
+    input_.send(piece);
+  }
+  input_.closeWriteEnd();
+  EXPECT_EQ(readToEnd(),
+            "THIS PROGRAM CALCULATES AMERICAN CALL\n"
+            "OPTION VALUES NUMERICALLY VIA A BINOMIAL\n"
+            "APPROXIMATION.\n\n\n"
+            "ENTER THE NUMBER OF ITERATIONS DESIRED\n"
+            "EXAMPLE: 150\n"
+            "? 45\n"
+            "ENTER THE UNDERLYING STOCK PRICE\n"
+            "? 15\n"
+            "ENTER THE STRIKE PRICE\n"
+            "? \n"
+            "ENTER THE DAYS TO MATURITY\n"
+            "? 1\n"
+            " DO YOU WANT TO HAVE THE INTEREST RATE\n"
+            "CALCULATED? (TYPE Y OR N)\n"
+            "? \n"
+            "ENTER ONE PLUS THE INTEREST RATE ON THE U.S. TBILL\n"
+            "WITH CLOSEST MATURITY DATE TO THE OPTION'S\n"
+            "EXPIRATION DATE. EXAMPLE: 1.05 \n"
+            "? \n\n");
+  EXPECT_EQ(exitStatus(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, PipedEscapesTest,
+                         testing::Values(Delivery{"InOneGo", milliseconds(0)},
+                                         Delivery{"WithPauses", milliseconds(200)}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace terminal

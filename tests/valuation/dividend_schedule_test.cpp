@@ -5,25 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "estimators/dialogue_checks.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
+#include "support/repeated.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using console::ConsoleRig;
-using estimators::testing_support::failureOf;
-using estimators::testing_support::shownLines;
+using console::shownLines;
 using numeric::FailureCode;
-using numeric::Real;
 using numeric::RunFailure;
-
-Real real(double value) {
-  return Real(static_cast<float>(value));
-}
+using ::testing_support::failureOf;
+using ::testing_support::real;
+using ::testing_support::repeated;
 
 ProgramState termsOf(double iterations, double daysToMaturity) {
   ProgramState state;
@@ -40,12 +39,6 @@ std::vector<double> paidBySteps(const ProgramState& state, int lastStep) {
   return paid;
 }
 
-// Columns: the entries (payment count, then the dates), the tree's steps and
-// days, and the payments made by each step 1..N. Every date d falls on step
-// d x N / T (truncated); each payment counts from its own step on, and at
-// expiration all of them count. The sequences are those of the schedule's
-// description, with the ones where payments share a step, come out of
-// order or fall before step 1 counted at their own steps.
 // One payment counted from the given step on, over steps 1..lastStep.
 std::vector<double> onePaymentFrom(int step, int lastStep) {
   std::vector<double> paid(static_cast<std::size_t>(lastStep), 1.0);
@@ -53,6 +46,11 @@ std::vector<double> onePaymentFrom(int step, int lastStep) {
   return paid;
 }
 
+// Columns: the entries (payment count, then the dates), the tree's steps and
+// days, and the payments made by each step 1..N. Every date d falls on step
+// d x N / T (truncated); each payment counts from its own step on, also when
+// it shares a step with another, comes before the one typed ahead of it or
+// falls before step 1, and at expiration all of them count.
 struct WalkCase {
   std::string entries;
   double iterations;
@@ -138,8 +136,7 @@ struct FailureCase {
 };
 
 TEST(DividendSchedule, FailsInTheStatementThatFails) {
-  std::string fiftyDates = "50\n";
-  for (int date = 1; date <= 50; ++date) fiftyDates += "1\n";
+  const std::string fiftyDates = "50\n" + repeated("1\n", 50);
   const std::vector<FailureCase> cases = {
       {"1\n1\n", 2, 0.3, 50110, FailureCode::DivisionByZero},
       {fiftyDates, 10, 100, 50125, FailureCode::SubscriptOutOfRange},

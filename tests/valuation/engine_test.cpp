@@ -7,22 +7,21 @@
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "support/case_name.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
 namespace {
 
 using numeric::FailureCode;
-using numeric::Real;
 using numeric::RunFailure;
 using numeric::StatementNumber;
+using ::testing_support::failureOf;
+using ::testing_support::real;
 
-Real real(double value) {
-  return Real(static_cast<float>(value));
-}
-
-// The inputs of one valuation, the Part's first example unless a case says
-// otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
+// The inputs of one valuation, one step over a year at the money unless a
+// case says otherwise: 100, 100, 365 days, 1.05, .2, no dividend.
 struct Terms {
   double iterations = 1;
   double stockPrice = 100;
@@ -48,24 +47,14 @@ void enter(ProgramState& state, const Terms& terms) {
   }
 }
 
-// The failure that ends the valuation, if any.
-std::optional<RunFailure> valuationFailure(ProgramState& state) {
-  try {
-    valueOption(state);
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
-
 double valueNow(const ProgramState& state) {
   return state.nodeValue.at(real(1)).toDouble();
 }
 
-// Columns: name, the terms, the value now and the delta. The values are the
-// valuation examples of the engine's description (rounded there to the
-// digits given), worked again in single precision; the delta of one step is
-// the one taken from the two expiration values, 22.1403 / (100 (U - D)).
+// Columns: name, the terms, the value now and the delta. The values are
+// known to the digits given, the tolerance being a unit of the last one; the
+// delta of one step is the one taken from the two expiration values,
+// 22.1403 / (100 (U - D)).
 struct ValuedCase {
   std::string name;
   Terms terms;
@@ -127,8 +116,8 @@ TEST(EngineClearing, ClearsTheCountsOfEveryStepAndNoOther) {
 }
 
 // Columns: name, the terms, the failing statement and the failure. The
-// conditions are those the engine's failure table lists, and the array
-// bounds: nodeValue ends at 225 and dividendsPaid at 225.
+// conditions are the ways in which the inputs make a valuation fail, and the
+// array bounds: nodeValue ends at 225 and dividendsPaid at 225.
 struct FailureCase {
   std::string name;
   Terms terms;
@@ -142,7 +131,7 @@ TEST_P(EngineFailures, NameTheFailingStatement) {
   const FailureCase& c = GetParam();
   ProgramState state;
   enter(state, c.terms);
-  const std::optional<RunFailure> failure = valuationFailure(state);
+  const std::optional<RunFailure> failure = failureOf([&] { valueOption(state); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->statement(), c.statement);
   EXPECT_EQ(failure->code(), c.code);
@@ -178,13 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineFailures, ClearingBeyondTheArrayFailsAt460) {
   ProgramState state;
   enter(state, {.iterations = 300});
-  try {
-    clearDividendsPaid(state);
-    FAIL() << "300 steps cleared";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.statement(), 460);
-    EXPECT_EQ(failure.code(), FailureCode::SubscriptOutOfRange);
-  }
+  const std::optional<RunFailure> failure = failureOf([&] { clearDividendsPaid(state); });
+  ASSERT_TRUE(failure.has_value()) << "300 steps cleared";
+  EXPECT_EQ(failure->statement(), 460);
+  EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
 }
 
 }  // namespace

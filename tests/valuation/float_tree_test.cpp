@@ -21,6 +21,8 @@
 #include "numeric/real.hpp"
 #include "program_state/program_state.hpp"
 #include "support/case_name.hpp"
+#include "support/failure_of.hpp"
+#include "support/real.hpp"
 #include "valuation/valuation.hpp"
 
 namespace valuation {
@@ -28,6 +30,7 @@ namespace {
 
 using numeric::Real;
 using numeric::RunFailure;
+using testing_support::real;
 
 // Under the sanitizers every operation costs many times more: fewer
 // valuations there.
@@ -55,10 +58,6 @@ Real nearestReal(double value) {
   return Real(std::copysign(0x1.fffffep126F, static_cast<float>(value)));
 }
 
-Real at(int index) {
-  return Real(static_cast<float>(index));
-}
-
 // Draws of the values a family takes.
 class Draw {
  public:
@@ -78,7 +77,7 @@ class Draw {
   // largest, or zero.
   Real anyReal() {
     if (chance(0.05)) {
-      return Real();
+      return {};
     }
     return nearestReal(sign() * std::ldexp(uniform(0.5, 1.0), whole(-130, 127)));
   }
@@ -90,7 +89,7 @@ class Draw {
 // Inputs a typical valuation would have, before a family moves some of them
 // to an edge. The arrays hold what an earlier valuation may have left.
 void typical(Draw& d, program_state::ProgramState& s) {
-  s.iterations = at(d.whole(1, 24));
+  s.iterations = real(d.whole(1, 24));
   s.stockPrice = nearestReal(d.uniform(1, 200));
   s.strikePrice = nearestReal(d.uniform(1, 200));
   s.daysToMaturity = nearestReal(std::round(d.uniform(1, 1000)));
@@ -102,13 +101,13 @@ void typical(Draw& d, program_state::ProgramState& s) {
   int paid = 0;
   for (int step = 1; step <= kLastIndex; ++step) {
     paid += d.chance(0.05) ? 1 : 0;
-    s.dividendsPaid.at(at(step)) = at(paid);
+    s.dividendsPaid.at(real(step)) = real(paid);
   }
   // The elements past the first few are left to zero: only the largest
   // trees reach them, and those write them anyway.
   for (int i = 0; i <= kStaleElements; ++i) {
-    s.nodeValue.at(at(i)) = d.anyReal();
-    s.nextNodeValue.at(at(i)) = d.anyReal();
+    s.nodeValue.at(real(i)) = d.anyReal();
+    s.nextNodeValue.at(real(i)) = d.anyReal();
   }
   s.delta = d.anyReal();
   s.exerciseValue = d.anyReal();
@@ -142,12 +141,11 @@ Real rateForUpProbability(const program_state::ProgramState& s, double p) {
 // gives its results.
 std::optional<std::pair<int, int>> failureOf(void (*value)(program_state::ProgramState&),
                                              program_state::ProgramState& s) {
-  try {
-    value(s);
-  } catch (const RunFailure& failure) {
-    return std::pair(static_cast<int>(failure.code()), static_cast<int>(failure.statement()));
+  const std::optional<RunFailure> failure = testing_support::failureOf([&] { value(s); });
+  if (!failure) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::pair(static_cast<int>(failure->code()), static_cast<int>(failure->statement()));
 }
 
 struct Family {
@@ -163,10 +161,10 @@ void PrintTo(const Family& family, std::ostream* out) {
 const std::vector<Family>& families() {
   static const std::vector<Family> all = {
       {"Typical", 40000, [](Draw&, program_state::ProgramState&) {}},
-      {"OneStep", 20000, [](Draw&, program_state::ProgramState& s) { s.iterations = at(1); }},
+      {"OneStep", 20000, [](Draw&, program_state::ProgramState& s) { s.iterations = real(1); }},
       {"LargestTree", 40,
        [](Draw& d, program_state::ProgramState& s) {
-         s.iterations = at(224);
+         s.iterations = real(224);
          if (d.chance(0.3)) {
            s.sigma = nearestReal(d.logUniform(1, 20));
          }
@@ -194,7 +192,7 @@ const std::vector<Family>& families() {
       {"UpProbabilityOutsideZeroToOne", 40000,
        [](Draw& d, program_state::ProgramState& s) {
          s.sigma = nearestReal(d.uniform(0.5, 8.0));
-         s.daysToMaturity = at(d.whole(30, 3650));
+         s.daysToMaturity = real(d.whole(30, 3650));
          const double p = d.chance(0.8) ? d.sign() * d.logUniform(1e-12, 1e3)
                                         : 1 + (d.sign() * d.logUniform(1e-9, 1e-2));
          s.onePlusRate = rateForUpProbability(s, p);
@@ -249,7 +247,7 @@ const std::vector<Family>& families() {
          const double counts[] = {0, 1, 2, 50, -1, -3, 0.5, 2.5};
          for (int step = 0; step <= kLastIndex; ++step) {
            if (d.chance(0.3)) {
-             s.dividendsPaid.at(at(step)) = nearestReal(counts[d.whole(0, 7)]);
+             s.dividendsPaid.at(real(step)) = nearestReal(counts[d.whole(0, 7)]);
            }
          }
        }},
@@ -273,11 +271,11 @@ struct Difference {
   const char* name;
   int index;
   double fast;
-  double real;
+  double reference;
 };
 
 std::optional<Difference> firstDifference(const program_state::ProgramState& fast,
-                                          const program_state::ProgramState& real) {
+                                          const program_state::ProgramState& reference) {
   std::optional<Difference> difference;
   const auto add = [&difference](const char* name, int index, Real a, Real b) {
     if (!difference &&
@@ -330,16 +328,16 @@ std::optional<Difference> firstDifference(const program_state::ProgramState& fas
       {"dividendCount", &program_state::ProgramState::dividendCount},
   };
   for (const auto& [name, field] : fields) {
-    add(name, -1, fast.*field, real.*field);
+    add(name, -1, fast.*field, reference.*field);
   }
   for (int i = 0; i <= 50; ++i) {
-    add("dividendStep", i, fast.dividendStep.at(at(i)), real.dividendStep.at(at(i)));
+    add("dividendStep", i, fast.dividendStep.at(real(i)), reference.dividendStep.at(real(i)));
   }
   for (int i = 0; i <= kLastIndex; ++i) {
-    add("holdingYield", i, fast.holdingYield.at(at(i)), real.holdingYield.at(at(i)));
-    add("dividendsPaid", i, fast.dividendsPaid.at(at(i)), real.dividendsPaid.at(at(i)));
-    add("nodeValue", i, fast.nodeValue.at(at(i)), real.nodeValue.at(at(i)));
-    add("nextNodeValue", i, fast.nextNodeValue.at(at(i)), real.nextNodeValue.at(at(i)));
+    add("holdingYield", i, fast.holdingYield.at(real(i)), reference.holdingYield.at(real(i)));
+    add("dividendsPaid", i, fast.dividendsPaid.at(real(i)), reference.dividendsPaid.at(real(i)));
+    add("nodeValue", i, fast.nodeValue.at(real(i)), reference.nodeValue.at(real(i)));
+    add("nextNodeValue", i, fast.nextNodeValue.at(real(i)), reference.nextNodeValue.at(real(i)));
   }
   return difference;
 }
@@ -373,19 +371,19 @@ TEST_P(FloatTreeAgainstReal, LeavesTheSameStateAndFailure) {
     typical(d, fast);
     family.draw(d, fast);
     const program_state::ProgramState before = fast;
-    program_state::ProgramState real = fast;
+    program_state::ProgramState reference = fast;
     const auto fastFailure = failureOf(&valueOption, fast);
-    const auto realFailure = failureOf(&valueOptionInReal, real);
+    const auto realFailure = failureOf(&valueOptionInReal, reference);
     if (fastFailure != realFailure) {
       ++mismatches;
       ADD_FAILURE() << inputsOf(before) << ": " << describe(fastFailure)
                     << " where the Real path gives " << describe(realFailure);
-    } else if (const std::optional<Difference> difference = firstDifference(fast, real)) {
+    } else if (const std::optional<Difference> difference = firstDifference(fast, reference)) {
       ++mismatches;
       ADD_FAILURE() << inputsOf(before) << " (" << describe(realFailure)
                     << "): " << difference->name << '(' << difference->index << ") is "
                     << std::hexfloat << difference->fast << " where the Real path gives "
-                    << difference->real;
+                    << difference->reference;
     }
   }
 }

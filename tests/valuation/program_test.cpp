@@ -16,7 +16,9 @@ class Program : public testing::Test {
  protected:
   void SetUp() override {
     const char* program = std::getenv("CALLVALUE_BINARY");
-    if (program == nullptr) GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+    if (program == nullptr) {
+      GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+    }
     program_ = program;
   }
 

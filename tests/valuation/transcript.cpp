@@ -15,7 +15,7 @@
 #include <string_view>
 #include <system_error>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
 
 namespace valuation::testing_support {
 namespace {
@@ -41,12 +41,16 @@ class TemporaryFile {
   explicit TemporaryFile(const std::string& contents) {
     std::string pattern = (std::filesystem::temp_directory_path() / "callvalue-XXXXXX").string();
     const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
+    if (descriptor < 0) {
+      throw std::system_error(errno, std::generic_category(), "mkstemp");
+    }
     path_ = pattern;
     const bool written = write(descriptor, contents.data(), contents.size()) ==
                          static_cast<ssize_t>(contents.size());
     close(descriptor);
-    if (!written) throw std::runtime_error("cannot write " + path_.string());
+    if (!written) {
+      throw std::runtime_error("cannot write " + path_.string());
+    }
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -87,19 +91,25 @@ Transcript readTranscript(const std::filesystem::path& file) {
       malformed(file, "unexpected line \"" + line + "\"");
     }
   }
-  if (section != Section::Done) malformed(file, "no \">>> status\" line");
+  if (section != Section::Done) {
+    malformed(file, "no \">>> status\" line");
+  }
   return transcript;
 }
 
 std::vector<Transcript> readTranscripts(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (entry.path().extension() == ".txt") {
+      files.push_back(entry.path());
+    }
   }
   std::sort(files.begin(), files.end());
   std::vector<Transcript> transcripts;
   transcripts.reserve(files.size());
-  for (const auto& file : files) transcripts.push_back(readTranscript(file));
+  for (const auto& file : files) {
+    transcripts.push_back(readTranscript(file));
+  }
   return transcripts;
 }
 
@@ -117,13 +127,18 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::string& i
   std::vector<std::string> words = {program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  argv.reserve(words.size());
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
   argv.push_back(nullptr);
   pid_t child = 0;
   const int spawned =
       posix_spawn(&child, words.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
+  if (spawned != 0) {
+    throw std::system_error(spawned, std::generic_category(), "posix_spawn");
+  }
 
   int waitStatus = 0;
   if (waitpid(child, &waitStatus, 0) != child) {

@@ -15,8 +15,8 @@ using testing_support::runProgram;
 using testing_support::Transcript;
 
 // The transcripts beside this file: whole runs in piped mode, each with the
-// lines typed, the complete expected output and the exit status. Their
-// numbers are worked from the dialogue's rules and the engine's examples.
+// lines typed, the complete expected output and the exit status. Each
+// transcript's comment says how its numbers were worked out.
 std::filesystem::path transcriptFolder() {
   return std::filesystem::path(__FILE__).parent_path() / "transcripts";
 }
@@ -25,7 +25,9 @@ class Transcripts : public testing::TestWithParam<Transcript> {};
 
 TEST_P(Transcripts, RunAsWritten) {
   const char* program = std::getenv("CALLVALUE_BINARY");
-  if (program == nullptr) GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  if (program == nullptr) {
+    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  }
   const Transcript& transcript = GetParam();
 
   const auto run = runProgram(program, transcript.input);

@@ -86,13 +86,28 @@ void Dialogue::ask(const std::vector<std::string>& question, const std::string& 
   answer(entry);
 }
 
-Screen cut(const Screen& screen, std::size_t columns) {
-  Screen narrow;
-  for (const std::string& line : screen) {
-    const std::string part = line.substr(0, columns);
-    narrow.push_back(part.substr(0, part.find_last_not_of(' ') + 1));
+Screen wrapped(const Screen& screen, std::size_t columns) {
+  Screen rows;
+  std::size_t written = 0;
+  for (std::size_t line = 0; line < kScrollLines; ++line) {
+    const std::string text = line < screen.size() ? screen[line] : std::string();
+    std::size_t from = 0;
+    do {
+      const std::string part = text.substr(from, columns);
+      rows.push_back(part.substr(0, part.find_last_not_of(' ') + 1));
+      from += columns;
+    } while (from < text.size());
+    if (!text.empty()) {
+      written = rows.size();
+    }
   }
-  return narrow;
+  // The cursor stands on the last written line: when the rows do not fit,
+  // the window holds those up to it.
+  if (written > kScreenLines) {
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(written - kScreenLines));
+  }
+  rows.resize(kScreenLines);
+  return rows;
 }
 
 std::string dump(const Screen& screen) {

@@ -55,9 +55,10 @@ class Dialogue {
   std::vector<std::string> entries_;
 };
 
-// The screen as a terminal of so many columns shows it when the program
-// draws it again: each line cut at the last column.
-Screen cut(const Screen& screen, std::size_t columns);
+// The screen as a window of 25 lines and so many columns shows it: each of
+// lines 1 to 24 in as many rows as it needs; the cursor is on the last
+// written one.
+Screen wrapped(const Screen& screen, std::size_t columns);
 
 // Each line numbered from 1, for failure messages.
 std::string dump(const Screen& screen);

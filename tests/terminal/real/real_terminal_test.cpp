@@ -154,10 +154,9 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   start(80);
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
-  // At 30 columns the lines are cut, not wrapped as the terminal would wrap
-  // them by itself.
+  // At 30 columns the lines longer than that go on in the next rows.
   pane_->resize(30, kPaneLines);
-  expectScreen(cut(first, 30));
+  expectScreen(wrapped(first, 30));
   pane_->resize(80, kPaneLines);
   expectScreen(first);
   expectCursor("8;3");
@@ -168,7 +167,7 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   pane_->paste(dialogue.typed("\r"));
   expectScreen(dialogue.screen());
   pane_->resize(40, kPaneLines);
-  expectScreen(cut(dialogue.screen(), 40));
+  expectScreen(wrapped(dialogue.screen(), 40));
   pane_->resize(80, kPaneLines);
   expectScreen(dialogue.screen());
   expectCursor("24;3");
@@ -187,16 +186,32 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
   pane_->resize(30, kPaneLines);
-  expectScreen(cut(first, 30));
-  // Widened again, the terminal reflows its lines at once, which pulls its
-  // cursor back to the end of what the prompt's line holds (the redraw drew
-  // the "?" but not the blank behind it), and tells the program only a
-  // moment later: the key and the break come first.
+  expectScreen(wrapped(first, 30));
+  // Widened again, the terminal reflows its lines at once, which moves its
+  // cursor, and tells the program only a moment later: the key comes first,
+  // and lands where the program's redraw for the new width shows it.
   pane_->resize(80, kPaneLines);
   pane_->type("7");
-  pane_->key("C-c");
   expectLine(8, "? 7");
+  expectCursor("8;4");
+  pane_->key("C-c");
   expectLine(9, "*Break*");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
+TEST_F(RealTerminalTest, TakesCtrlBackslashAsAKeyOfTheEntry) {
+  start(80);
+  expectLine(8, "?");
+  pane_->type("12");
+  pane_->key("C-\\");
+  // A control character in the entry shows as "?"; the program goes on.
+  expectLine(8, "? 12?");
+  expectCursor("8;6");
+  pane_->key("BSpace");
+  pane_->key("Enter");
+  expectLine(9, "ENTER THE UNDERLYING STOCK PRICE");
+  pane_->key("C-c");
   EXPECT_EQ(endStatus(), "0");
   expectTerminalPutBack();
 }
@@ -207,16 +222,23 @@ TEST_P(FatalSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   start(80);
   expectLine(8, "?");
   pane_->type("12");
-  expectLine(8, "? 12");
+  pane_->key("Left");
+  expectCursor("8;4");
   ASSERT_EQ(kill(programPid(), GetParam()), 0);
   EXPECT_EQ(endStatus(), std::to_string(128 + GetParam()));
-  expectCursor("8;5");
+  // Below the entry, as the program's own end leaves it, whatever the
+  // editor's cursor was doing.
+  expectCursor("9;1");
   // The screen keeps what the program wrote.
   expectScreen(firstScreenWith("12"));
   expectTerminalPutBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+// Every signal whose default action ends the process, the crashes included.
+INSTANTIATE_TEST_SUITE_P(AtAPrompt, FatalSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSEGV,
+                                         SIGBUS, SIGFPE, SIGILL, SIGSYS),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
@@ -236,7 +258,7 @@ TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
   pane_->resize(30, kPaneLines);
   pane_->signal("continue");
   // Continued: the whole screen as the program had it, the shell's line gone.
-  expectScreen(cut(firstScreenWith("15"), 30));
+  expectScreen(wrapped(firstScreenWith("15"), 30));
   pane_->resize(80, kPaneLines);
   expectScreen(firstScreenWith("15"));
   expectCursor("8;5");

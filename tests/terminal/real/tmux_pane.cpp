@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace terminal {
 
@@ -12,9 +13,8 @@ bool TmuxPane::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-TmuxPane::TmuxPane(const std::string& socketPath, int columns, int lines,
-                   const std::string& command)
-    : socket_(socketPath) {
+TmuxPane::TmuxPane(std::string socketPath, int columns, int lines, const std::string& command)
+    : socket_(std::move(socketPath)) {
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(lines) + " " +
        shellQuoted(command));
 }
@@ -43,13 +43,25 @@ void TmuxPane::signal(const std::string& channel) const {
   tmux("wait-for -S " + shellQuoted(channel));
 }
 
-std::vector<std::string> TmuxPane::screen() const {
-  std::istringstream text(tmux("capture-pane -p"));
+namespace {
+
+std::vector<std::string> trimmedLines(const std::string& captured) {
+  std::istringstream text(captured);
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);) {
     lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxPane::screen() const {
+  return trimmedLines(tmux("capture-pane -p"));
+}
+
+std::vector<std::string> TmuxPane::historyAndScreen() const {
+  return trimmedLines(tmux("capture-pane -p -S -"));
 }
 
 std::string TmuxPane::format(const std::string& text) const {

@@ -14,7 +14,7 @@ class TmuxPane {
  public:
   static bool available();
 
-  TmuxPane(const std::string& socketPath, int columns, int lines, const std::string& command);
+  TmuxPane(std::string socketPath, int columns, int lines, const std::string& command);
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
@@ -32,6 +32,9 @@ class TmuxPane {
 
   // The pane's lines, trailing blanks removed.
   std::vector<std::string> screen() const;
+  // The lines that scrolled out of the pane into its history, oldest first,
+  // then the pane's lines; trailing blanks removed.
+  std::vector<std::string> historyAndScreen() const;
   // A tmux format of the pane, such as "#{cursor_flag}".
   std::string format(const std::string& text) const;
   void resize(int columns, int lines) const;

@@ -16,7 +16,8 @@
 // run time the rounding is to nearest and subnormal numbers are neither
 // flushed nor read as zero (floatHardwareAsAssumed).
 static_assert(FLT_EVAL_METHOD == 0, "float operations must round to float");
-static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::has_denorm);
+static_assert(std::numeric_limits<float>::is_iec559 &&
+              std::numeric_limits<float>::has_denorm == std::denorm_present);
 #if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
 #error "the checked float arithmetic needs IEEE 754 float semantics: no -ffast-math"
 #endif
@@ -121,20 +122,20 @@ class CheckedFloat {
   static constexpr std::uint32_t kInfinityBits = 0x7F800000U;
   static constexpr double kSmallestNormal = 0x1p-126;
 
-  // Both tests of a result always run, and a result that is not exact
-  // becomes NaN by setting bits (exponent all ones, the quiet bit), not by a
-  // choice between two floats: the compiler then has no NaN constant to
-  // carry into the next operations and branch on, and a row of checked
-  // operations vectorizes.
+  // Both tests of a result are plain values of its bits, and a result that
+  // is not exact becomes NaN by setting bits (exponent all ones, the quiet
+  // bit), not by a choice between two floats: the compiler then has no NaN
+  // constant to carry into the next operations and branch on, and a row of
+  // checked operations vectorizes.
   static CheckedFloat checkedSum(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatSumRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);
+    return unlessExact(rounded, zero || alike);
   }
   static CheckedFloat checkedProduct(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);
+    return unlessExact(rounded, zero || alike);
   }
   static CheckedFloat unlessExact(float rounded, bool exact) {
     const std::uint32_t poison = exact ? 0U : kQuietNaNBits;

@@ -2,20 +2,28 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Every control sequence the terminal code sends, and what each does:
 //
 //   ESC [ H          cursor to line 1, column 1 (first half of the clear)
-//   ESC [ 2 J        erase the visible screen; the scrollback keeps what it had
-//   ESC [ l ; c H    cursor to line l, column c (every change is drawn this way)
-//   ESC [ ? 25 l     hide the cursor (while the program writes and computes)
+//   ESC [ 2 J        erase the visible screen at start (some terminals copy the
+//                    erased screen into their scrollback, so only at start)
+//   ESC [ K          erase from the cursor to the end of its line (a redraw
+//                    rewrites each line in place with it)
+//   ESC [ l ; c H    cursor to line l, column c (where no shorter way gets there)
+//   ESC [ ? 25 l     hide the cursor (while a write too long to be shown at once
+//                    is drawn, and while the program computes)
 //   ESC [ ? 25 h     show the cursor (while a key is awaited, and at the end)
-//   ESC [ 1 ; n r    scrolling region lines 1..n, so line 25 stays put when
-//                    the dialogue scrolls (moves the cursor home)
-//   LF               at the region's last line: scroll the region up one line
-//   ESC [ r          scrolling region back to the whole screen (moves the
-//                    cursor home)
+//   ESC [ n M        delete n lines at the cursor (at line 1: scroll the
+//                    window's lines up by n, blank lines coming in at the
+//                    bottom; no scrolling region is needed for it)
+//   LF               a line down; at the window's last line: scroll it up
+//   CR, BS           to column 1; one column left
+//   ESC [ r          scrolling region back to the whole screen, at the start,
+//                    at a redraw and on the way out, in case anything left
+//                    one (moves the cursor home)
 //   ESC [ 6 SP q     cursor shape: steady bar, while the editor is in insert mode
 //   ESC [ 0 SP q     cursor shape: the terminal's default
 //   BEL              the warning sound
@@ -25,10 +33,13 @@
 namespace terminal::sequences {
 
 inline constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+inline constexpr std::string_view kEraseLineEnd = "\x1b[K";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
 inline constexpr std::string_view kLineFeed = "\n";
+inline constexpr std::string_view kCarriageReturn = "\r";
+inline constexpr char kBackspace = '\b';
 inline constexpr std::string_view kInsertCursorShape = "\x1b[6 q";
 inline constexpr std::string_view kNormalCursorShape = "\x1b[0 q";
 inline constexpr std::string_view kBell = "\a";
@@ -41,7 +52,7 @@ using NumberedSequence = std::array<char, kMaxNumberedSequence>;
 // the signal handlers can use it. Returns the number of bytes written.
 std::size_t cursorPosition(int line, int column, NumberedSequence& out) noexcept;
 
-// ESC [ 1 ; lastLine r.
-std::size_t scrollRegion(int lastLine, NumberedSequence& out) noexcept;
+// ESC [ count M, count >= 1 (ESC [ M for one).
+std::string deleteLines(int count);
 
 }  // namespace terminal::sequences

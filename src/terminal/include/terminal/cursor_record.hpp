@@ -4,8 +4,10 @@
 
 namespace terminal {
 
-// Where the screen model has its cursor, kept where the ways out that cannot
-// ask the display (the signal handlers) can read it.
+// Where the terminal shows the screen model's cursor as of the display's last
+// flush, in the window's rows and columns (on a smaller window they are not
+// the screen's), kept where the ways out that cannot ask the display (the
+// signal handlers) can read it.
 struct CursorRecord {
   static_assert(std::atomic<int>::is_always_lock_free);
   std::atomic<int> line{1};

@@ -19,25 +19,41 @@ struct KeyWake {
   std::function<void()> onWake;
 };
 
+// How the source tells a lone ESC from the start of a sequence.
+enum class EscapeTiming {
+  // A terminal: a lone ESC is the Esc key after kLoneEscapeMs without a byte;
+  // inside a sequence each byte may take up to kSequenceByteMs.
+  Timed,
+  // A pipe or a file: only the bytes decide, however long they take to come;
+  // what follows an ESC is awaited, and an ESC at the end of the input is Esc.
+  Untimed,
+};
+
 // Keys from a file descriptor: a terminal in raw mode, a pipe or a file.
 // Bytes read past a key stay queued for the next one (typeahead, a pasted or
-// piped block of lines). Whether an ESC stands alone is decided by polling the
-// descriptor, never by how a read happened to split the bytes: a lone ESC is
-// the Esc key after kLoneEscapeMs without a byte; inside a sequence each byte
-// may take up to kSequenceByteMs.
+// piped block of lines). Whether an ESC stands alone is decided by the bytes
+// and, when timed, by polling the descriptor, never by how a read happened to
+// split the bytes.
 class FdKeySource final : public console::KeySource {
  public:
-  static constexpr int kLoneEscapeMs = 50;
+  // Each byte of a key's sequence may lag the one before it by this much, on
+  // a slow link too.
   static constexpr int kSequenceByteMs = 500;
+  // An ESC with no byte behind it for this long is the Esc key. A key that
+  // follows an ESC is a key of its own, so the wait costs only the time an Esc
+  // pressed last takes to show; it is no shorter than the wait inside a
+  // sequence, so an arrow whose ESC and "[" a slow link sets apart is still
+  // the arrow.
+  static constexpr int kLoneEscapeMs = kSequenceByteMs;
 
   // waitMask, when given, is the signal mask in force while waiting: signals
   // blocked at other times (the break) are let in only there, so one that
   // arrives just before the wait still ends it.
   // beforeBlocking, when given, runs each time the source is about to wait
-  // for a key with nothing queued and no time limit: what the program shows
+  // for a byte with nothing queued and no time limit: what the program shows
   // must be out by then.
   FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake = {},
-              std::function<void()> beforeBlocking = {});
+              std::function<void()> beforeBlocking = {}, EscapeTiming timing = EscapeTiming::Timed);
 
   // The next key; Interrupted when a signal ended the wait; EndOfInput, for
   // good, once the descriptor is at its end or fails.
@@ -55,8 +71,11 @@ class FdKeySource final : public console::KeySource {
   std::optional<sigset_t> waitMask_;
   KeyWake wake_;
   std::function<void()> beforeBlocking_;
+  EscapeTiming timing_;
   KeyDecoder decoder_;
   std::deque<unsigned char> queued_;
+  // Decoded but not yet handed out: the key behind a lone ESC.
+  std::deque<console::Key> ready_;
   bool ended_ = false;
 };
 

@@ -4,18 +4,21 @@
 #include <vector>
 
 #include "console/display.hpp"
+#include "console/key_source.hpp"
 
 namespace terminal {
 
 // The screen as plain text for a pipe or a file: each row once, in order,
 // ended by "\n", with no control sequences and no bell. It mirrors the rows
 // and a marker of what it has already written; a row about to be scrolled
-// away unwritten is written first. The cursor's row is written up to the end
-// of its text only by showAll(), which the key source calls when it is about
-// to wait for input that is not there yet: so the prompt "? " reaches a
-// program on the other end before it answers, while an entry that the piped
-// bytes edit appears only as the editor left it. Erased positions are not
-// written.
+// away unwritten is written first. The rows of an entry being edited are held
+// back from the entry's first key until it ends (Enter, the break, the end of
+// the input), so an entry appears only as the screen shows it then, however
+// the piped bytes edit it and however they arrive. The cursor's row is
+// written up to the end of its text (up to the entry's start while an entry is
+// held) only by showAll(), which the key source calls when it is about to
+// wait for input that is not there yet: so the prompt "? " reaches a program
+// on the other end before it answers. Erased positions are not written.
 class PipeDisplay final : public console::Display {
  public:
   PipeDisplay(int outFd, int scrollHeight);
@@ -28,20 +31,31 @@ class PipeDisplay final : public console::Display {
   void setCursorVisible(bool visible) override;
   void setCursorShape(console::CursorShape shape) override;
   void bell() override;
-  // Writes the rows above the cursor's.
+  // Writes the rows above the cursor's, or above a held entry's first row.
   void flush() override;
 
-  // Writes everything still unwritten, the cursor's row included: input is
-  // awaited, or the run ends.
+  // Writes everything still unwritten, the cursor's row included, but
+  // nothing of a held entry: input is awaited.
   void showAll();
+  // Writes everything still unwritten, a held entry included: the run ends.
+  void finish();
+
+  // A key is on its way to the editor: the first of an entry starts holding
+  // the entry back from the cursor on; Enter, the break and the end of the
+  // input end the entry, whose rows are then written like any others.
+  void keyTaken(console::KeyKind kind);
 
  private:
-  // Rows above the cursor's are finished: the rest of each, then "\n".
+  // Rows above the cursor's (or the held entry's) are finished: the rest of
+  // each, then "\n".
   void takeFinishedRows();
-  void takeCursorRow();
+  // The row at the marker up to the cursor's row's end, or up to a held
+  // entry's start.
+  void takeMarkerRow();
   void takeRowFrom(int line, std::size_t column);
-  // Appends a row's text from a column on; returns the column behind it.
-  std::size_t takeText(int line, std::size_t column);
+  // Appends a row's text from a column on, up to but not including the
+  // column end; returns the column behind what it appended.
+  std::size_t takeText(int line, std::size_t column, std::size_t end);
   void writeOut();
   std::string& row(int line);
 
@@ -51,11 +65,31 @@ class PipeDisplay final : public console::Display {
   // erased). A row's text ends at its last written character.
   std::vector<std::string> rows_;
   int cursorLine_ = 1;
+  int cursorColumn_ = 1;
   // Everything before this point is written: the rows above markerLine_, and
   // markerColumn_ characters of that row.
   int markerLine_ = 1;
   std::size_t markerColumn_ = 0;
+  // The entry being edited, held back from its start on (entryColumn_
+  // characters of entryLine_ are not part of it).
+  bool entryHeld_ = false;
+  int entryLine_ = 1;
+  std::size_t entryColumn_ = 0;
   std::string out_;
+};
+
+// The keys of a piped run on their way to the editor, unchanged; each is
+// reported to the display first, which learns so where an entry begins and
+// when it ends.
+class PipeEntryKeys final : public console::KeySource {
+ public:
+  PipeEntryKeys(console::KeySource& keys, PipeDisplay& display);
+
+  console::Key nextKey() override;
+
+ private:
+  console::KeySource& keys_;
+  PipeDisplay& display_;
 };
 
 }  // namespace terminal

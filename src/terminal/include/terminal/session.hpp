@@ -20,7 +20,6 @@ class Session {
 
   virtual ~Session() = default;
 
-  virtual bool interactive() const = 0;
   virtual int lineWidth() const = 0;
   virtual int scrollHeight() const = 0;
   virtual console::Display& display() = 0;

@@ -10,13 +10,17 @@
 
 namespace terminal {
 
-// The screen model drawn on a real terminal. Every change is drawn at an
-// absolute position (the terminal's own wrap at its last column is never
-// relied on); scrolling moves lines 1..scrollHeight only, through a scrolling
-// region, so line 25 stays as it is. Output collects in a buffer that goes to
-// the terminal in one write at each flush. The display mirrors the screen so
-// it can draw it all again after a resize or a suspension; what lies outside
-// the terminal's present size is kept but not drawn.
+// The screen model drawn on a real terminal whose window may be smaller than
+// the screen. The window shows the screen's lines as a terminal would keep
+// them: a line longer than the window is wide continues on the window's next
+// row, and when the rows do not all fit, the window holds the last written
+// ones and the cursor's. On a window as large as the screen, that is the
+// screen itself.
+//
+// Changes collect in the model and reach the terminal at each flush, in one
+// write: the display keeps what the window shows and sends only the rows
+// that differ (a scrolled window is scrolled, not drawn again), so it can
+// also draw it all again after a resize or a suspension.
 class TerminalDisplay final : public console::Display {
  public:
   TerminalDisplay(int outFd, int lineWidth, int scrollHeight, TerminalSize size,
@@ -32,8 +36,9 @@ class TerminalDisplay final : public console::Display {
   void bell() override;
   void flush() override;
 
-  // Clears the terminal and draws the whole screen again, cursor included,
-  // for a terminal of this size that may have lost what it showed.
+  // Draws the whole screen again, cursor included, for a terminal of this
+  // size that may have lost what it showed: every row of the window is
+  // rewritten in place, nothing is cleared.
   void redraw(TerminalSize size);
 
  private:
@@ -42,23 +47,68 @@ class TerminalDisplay final : public console::Display {
     int column = 1;
     friend bool operator==(const Position&, const Position&) = default;
   };
+  // A row of the window: one part of a line of the screen, a line longer
+  // than the window being cut into parts. A line keeps its identity when
+  // the screen scrolls, so a row can be found again after it moved.
+  struct Part {
+    int identity = -1;
+    int index = 0;
+    friend bool operator==(const Part&, const Part&) = default;
+  };
+  // The screen's lines cut into rows of the window's width, and which of the
+  // rows the window shows.
+  struct Layout {
+    std::vector<Part> parts;
+    // The screen line of each row.
+    std::vector<int> lineOf;
+    // The rows of the scrolling area, from the first.
+    int areaRows = 0;
+    // The rows above the window.
+    int top = 0;
+    Position cursor;  // in the window
+  };
 
-  void draw(int line, int column, char character);
-  void place(Position position);
+  [[nodiscard]] Layout layout() const;
+  [[nodiscard]] std::string rowText(const Layout& view, int row) const;
+  [[nodiscard]] int rowsMovedUp(const Layout& view) const;
+  void forgetWindow();
+  // The window's rows up by so many, the first areaRows of them showing
+  // the scrolling area.
+  void scrollWindow(int rows, int areaRows);
+  void rewriteRow(int row, const std::string& text);
+  void writeRange(int row, const std::string& text, std::size_t from, std::size_t to);
+  // The cheapest way there from where the terminal's cursor stands: a line
+  // feed, a carriage return, a few backspaces, a few characters the row
+  // shows written again, or a position sent in full.
+  void moveTo(Position position);
+  // Along the row by a few columns, if that is short.
+  [[nodiscard]] std::optional<std::string> alongTheRow(Position from, int column) const;
   void appendShape();
-  void drawRows();
 
   int outFd_;
   int scrollHeight_;
   TerminalSize size_;
   CursorRecord& cursorRecord_;
+  // The screen model: its lines, and for each how far it has ever been
+  // written or had the cursor, which is how many rows it takes.
   std::vector<std::string> rows_;
+  std::vector<int> reach_;
+  std::vector<int> identity_;
+  int nextIdentity_ = 0;
+  // Whether the size can be asked of the terminal itself.
+  bool followsSize_;
+  bool lineFeedReturns_;
   Position cursor_;
   bool cursorVisible_ = true;
   console::CursorShape shape_ = console::CursorShape::Normal;
-  // What the terminal is doing now, as far as the sequences sent tell.
-  bool cursorShown_ = true;
+  // What the terminal shows, as far as the bytes sent tell.
+  std::vector<std::string> shown_;
+  std::vector<Part> shownParts_;
+  bool shownKnown_ = false;
+  // The rows of the window, from the first, that show the scrolling area.
+  int shownAreaRows_ = 0;
   std::optional<Position> terminalCursor_;
+  std::optional<bool> cursorShown_;
   std::string out_;
 };
 

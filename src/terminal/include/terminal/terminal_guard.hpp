@@ -3,23 +3,32 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <array>
+#include <vector>
 
 #include "terminal/cursor_record.hpp"
 
 namespace terminal {
 
 // The interactive run's hold on the terminal. From construction to
-// destruction the terminal is in raw mode; every way out puts it back: the
-// scrolling region reset, the cursor where the screen model has it, shown, in
-// its normal shape, and the saved mode restored.
+// destruction the terminal is in raw mode, except while the process is
+// stopped or running in the background; every way out puts it back: the
+// scrolling region reset, the cursor shown, in its normal shape, and the
+// saved mode restored. The cursor is left where the screen model has it,
+// except after an ending signal: then at column 1 of the line below the
+// lowest written line, as the program's own end leaves it.
 // - The destructor: the normal end, the break, the end of input, a failure.
-// - SIGTERM, SIGHUP, SIGQUIT and SIGABRT (an escaping exception ends in
-//   abort): put back, then the signal again with its default action.
-// - SIGTSTP: put back, then stopped; on continuing raw mode again.
+// - Every signal whose default action ends the process (SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals and the like;
+//   SIGABRT, where an escaping exception ends; the crashes SIGSEGV, SIGBUS,
+//   SIGFPE, SIGILL, SIGSYS, a stack overflow included): put back, then the
+//   signal again with its default action.
+// - SIGTSTP: put back, then stopped; on continuing in the foreground raw
+//   mode again. Continued in the background, the terminal stays the
+//   shell's until hold().
 // - SIGCONT and SIGWINCH: wakeFd() becomes readable, so the waiting editor
 //   can draw the screen again.
-// The handlers do only async-signal-safe work. One guard at a time.
+// The handlers do only async-signal-safe work. One guard at a time,
+// which the process takes only in the foreground (waitForForeground).
 class TerminalGuard {
  public:
   TerminalGuard(int inFd, int outFd, const termios& saved);
@@ -30,16 +39,29 @@ class TerminalGuard {
   // Readable (non-blocking; drain it) after the terminal was resized or the
   // process continued after a stop.
   [[nodiscard]] int wakeFd() const { return wakeRead_; }
+  enum class Hold {
+    Kept,      // held all along
+    Regained,  // taken back after a stop: the screen must be drawn again
+    Lost,      // never again (an orphaned process group): leave it alone
+  };
+  // Keeps the terminal, or takes it back after a stop, in raw mode, waiting
+  // stopped (SIGTTOU) while the process is in the background.
+  Hold hold();
   // Where the display keeps the model's cursor for the ways out.
   CursorRecord& cursorRecord();
+  // The lowest line of the screen model that holds a written character (0
+  // for none), for the ways out.
+  void recordLastWrittenLine(int line);
 
  private:
-  static constexpr std::array kHandled{SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                       SIGTSTP, SIGCONT, SIGWINCH};
+  struct Replaced {
+    int signal;
+    struct sigaction previous;
+  };
 
   int wakeRead_ = -1;
-  std::array<struct sigaction, kHandled.size()> previous_{};
-  std::array<bool, kHandled.size()> installed_{};
+  std::vector<Replaced> replaced_;
+  bool ownStack_ = false;
 };
 
 }  // namespace terminal

@@ -5,13 +5,19 @@
 namespace terminal {
 
 // The mode of the whole interactive run: no line editing, echo, flow control
-// or input translation, one byte at a time. Signals stay on, so Ctrl+C is
-// SIGINT, Ctrl+Z suspends and Ctrl+\ quits.
+// or input translation, one byte at a time. Ctrl+C is SIGINT and Ctrl+Z
+// suspends, but Ctrl+\ is a key like any other control character.
 termios rawMode(const termios& original);
 
 // Sets a mode once the pending output is drained (never flushing, so typed
-// keys are kept), with SIGTTOU blocked so the call cannot stop the process.
-// Async-signal-safe.
+// keys are kept). Async-signal-safe. Called from the background, it stops
+// the process (SIGTTOU) as any change of the terminal would.
 void applyMode(int fd, const termios& mode) noexcept;
+
+// Returns once the terminal on fd may be used: at once in the foreground;
+// in the background the terminal stops the process (SIGTTOU) until the shell
+// brings it to the foreground. False when the terminal refuses for good (the
+// process group is orphaned, so no shell can bring it back).
+bool waitForForeground(int fd) noexcept;
 
 }  // namespace terminal

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "program_state/program_state.hpp"
 
@@ -36,5 +39,14 @@ void computeDelta(ProgramState& state);
 // turns each date into a tree step and fills dividendsPaid(1..iterations)
 // with the number of payments made by each step.
 void buildDividendSchedule(ProgramState& state, console::Console& console);
+
+// Its statements from 50070 on, with the payments' dates from enterDate
+// (statements 50080 to 50100 in the dialogue), called once per payment, for
+// the payment numbered loopJ: dividendCount dates, then the steps and counts.
+void scheduleDividends(ProgramState& state, const std::function<numeric::Real()>& enterDate);
+
+// The pictures through which the dialogue shows the value and the delta.
+inline constexpr std::string_view kValuePicture = "####.##";
+inline constexpr std::string_view kDeltaPicture = "####.###";
 
 }  // namespace valuation

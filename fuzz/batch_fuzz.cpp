@@ -1,0 +1,48 @@
+// An arbitrary byte string as a batch file: the batch ends with one of its
+// three statuses, and what it writes is CSV whose every record is as wide
+// as its header, which ends with the result columns.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "batch/batch_run.hpp"
+#include "batch/csv_reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream output;
+  std::ostringstream errors;
+  batch::BatchOptions options;
+  options.jobs = 2;
+  const int status = batch::runBatch(input, output, errors, options);
+  if (status != batch::kExitAllValued && status != batch::kExitRowFailed &&
+      status != batch::kExitUnreadable) {
+    std::abort();
+  }
+  if (status == batch::kExitAllValued && !errors.str().empty()) {
+    std::abort();  // a message means a row was not valued
+  }
+  std::istringstream written(output.str());
+  batch::CsvReader reader(written);
+  std::optional<batch::Record> header;
+  try {
+    header = reader.next();
+    if (!header) {
+      return 0;
+    }
+    if (header->back() != batch::kFailure) {
+      std::abort();
+    }
+    while (const std::optional<batch::Record> record = reader.next()) {
+      if (record->size() != header->size()) {
+        std::abort();
+      }
+    }
+  } catch (const batch::ReadError&) {
+    std::abort();  // the batch wrote CSV that does not read back
+  }
+  return 0;
+}

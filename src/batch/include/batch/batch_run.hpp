@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace batch {
+
+// The columns a batch adds to each row, after the input's own.
+inline constexpr std::string_view kValue = "value";
+inline constexpr std::string_view kDelta = "delta";
+inline constexpr std::string_view kShownValue = "shown_value";
+inline constexpr std::string_view kShownDelta = "shown_delta";
+inline constexpr std::string_view kOnePlusRateUsed = "one_plus_rate_used";
+inline constexpr std::string_view kSigmaUsed = "sigma_used";
+inline constexpr std::string_view kFailure = "failure";
+
+// Exit statuses of a batch.
+inline constexpr int kExitAllValued = 0;
+inline constexpr int kExitRowFailed = 1;   // a row failed or could not be read
+inline constexpr int kExitUnreadable = 2;  // the input or the output failed as a whole
+
+struct BatchOptions {
+  // Rows valued at once, each on a thread of its own (at least 1).
+  int jobs = 1;
+  // Progress on the error stream, for a terminal: rows done, rows per
+  // second and, with the input's size known, the time left.
+  bool progress = false;
+  std::optional<std::uintmax_t> inputBytes;
+};
+
+// Reads a CSV file of options from input and writes one result row per
+// row, in the input's order, to output; messages go to errors ("row 3:
+// sigma: \"x\" is not a number"), each line prefixed "callvalue: ". Rows
+// are read as they are needed, so memory stays bounded (a few rows per job)
+// however long the input. Returns the exit status.
+int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
+             const BatchOptions& options);
+
+}  // namespace batch

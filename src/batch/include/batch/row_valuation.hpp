@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/option_row.hpp"
+#include "numeric/real.hpp"
+
+namespace batch {
+
+// What a row's valuation leaves: the results when it ran to the end, the
+// rate and sigma when it got that far, and otherwise the failure as the
+// dialogue reports it ("Division by zero in line 490").
+struct RowResult {
+  std::optional<numeric::Real> value;
+  std::optional<numeric::Real> delta;
+  std::optional<numeric::Real> onePlusRate;
+  std::optional<numeric::Real> sigma;
+  std::string failure;
+};
+
+// Values the option as the first valuation of a fresh run of the dialogue
+// given the same answers would: a fresh ProgramState, the bill's rate by the
+// estimators, the dividend schedule or the cleared counts, the engine.
+// Safe to call from several threads at once.
+RowResult valueRow(const OptionRow& row);
+
+// The shortest decimal of at most 9 significant digits that the entry
+// parser reads back as the same Real ("0.1", "1.16251612", "1.5e-07"); for
+// the few Reals that the parser, rounding twice, reads no such decimal
+// back as, the shortest whose correctly rounded reading is the Real.
+std::string shortestDecimal(numeric::Real value);
+
+// A number through one of the dialogue's pictures, without the field's
+// leading blanks: "10.37", "0.634", "%-7300.03".
+std::string shownNumber(std::string_view picture, numeric::Real value);
+
+}  // namespace batch

@@ -1,0 +1,299 @@
+// The batch as a user runs it: whole files through the program, broken ones
+// included, and the command line around it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "option_cells.hpp"
+#include "support/case_name.hpp"
+
+namespace batch {
+namespace {
+
+using testing_support::csvRecords;
+using testing_support::ProgramRun;
+using testing_support::programUnderTest;
+using testing_support::runProgram;
+
+class BatchProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = programUnderTest();
+    if (program_.empty()) {
+      GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+    }
+  }
+  ProgramRun batch(const std::string& input, std::vector<std::string> arguments = {}) const {
+    arguments.insert(arguments.begin(), "--batch");
+    return runProgram(program_, input, arguments);
+  }
+  ProgramRun run(const std::vector<std::string>& arguments) const {
+    return runProgram(program_, "", arguments);
+  }
+
+ private:
+  std::string program_;
+};
+
+const std::string kHeader =
+    "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
+const std::string kResultHeader =
+    "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,value,delta,"
+    "shown_value,shown_delta,one_plus_rate_used,sigma_used,failure\n";
+
+TEST_F(BatchProgram, ValuesEachRowAndCarriesTheUsersColumns) {
+  const ProgramRun result = batch(kHeader + "first,2,100,100,365,1.05,.2\n" +
+                                  "\"second, quoted\",150,100,100,365,1.05,.2\n");
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output, kResultHeader +
+                               "first,2,100,100,365,1.05,.2,9.476842,0.6202191,9.48,0.620,1.05,"
+                               "0.2,\n"
+                               "\"second, quoted\",150,100,100,365,1.05,.2,10.373123,0.6343544,"
+                               "10.37,0.634,1.05,0.2,\n");
+}
+
+TEST_F(BatchProgram, ColumnsInAnyOrderWithTheBillsRateAndDividends) {
+  const ProgramRun result = batch(
+      "dividend_days,sigma,bill_asked_discount,note,bill_days,dividend_yield,days_to_maturity,"
+      "bill_bid_discount,strike_price,stock_price,iterations\n"
+      "30 60,.25,14.55,x,90,.0125,100,14.61,100,100,10\n");
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::vector<Record> records = csvRecords(result.output);
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[0].back(), "failure");
+  EXPECT_EQ(records[1][3], "x");
+  // One plus the rate as the bill's quotes give it (about 1.16252).
+  EXPECT_EQ(records[1][records[1].size() - 3].substr(0, 6), "1.1625");
+}
+
+TEST_F(BatchProgram, AFailingOrUnreadableRowLeavesTheOthersValued) {
+  const ProgramRun result =
+      batch(kHeader + "a,2,100,100,365,1.05,.2\n" + "b,0,100,100,365,1.05,.2\n" +
+            "c,2,100,100,365,1.05,abc\n" + "d,2,100,100,365,1.05,.2\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "callvalue: row 3: sigma: \"abc\" is not a number\n");
+  const std::vector<Record> records = csvRecords(result.output);
+  ASSERT_EQ(records.size(), 5U);
+  EXPECT_EQ(records[1].back(), "");
+  EXPECT_EQ(records[2].back(), "Division by zero in line 490");
+  EXPECT_EQ(records[3].back(), "sigma: \"abc\" is not a number");
+  EXPECT_EQ(records[3][7], "") << "no value for a row not read";
+  EXPECT_EQ(records[4][9], "9.48");
+}
+
+// A broken file: what the batch says about it, with which status, and
+// whether any result row still comes out.
+struct BrokenFile {
+  const char* name;
+  std::string input;
+  int status;
+  std::string message;  // the start of standard error's first line
+  std::size_t records;  // records written, the header included
+};
+
+void PrintTo(const BrokenFile& file, std::ostream* stream) {
+  *stream << file.name;
+}
+
+const std::string kRow = "r,2,100,100,365,1.05,.2";
+
+const BrokenFile kBrokenFiles[] = {
+    {"EmptyFile", "", 2, "callvalue: the input is empty: no header row", 0},
+    {"OnlyBlankLines", "\n\n\r\n", 2, "callvalue: the input is empty: no header row", 0},
+    {"NoHeader", kRow + "\n" + kRow + "\n", 2, "callvalue: the header has no column \"iterations\"",
+     0},
+    {"MissingColumn", "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate\n", 2,
+     "callvalue: the header has no column \"sigma\"", 0},
+    {"NoRate", "iterations,stock_price,strike_price,days_to_maturity,sigma\n", 2,
+     "callvalue: the header has no column \"one_plus_rate\", nor the bill's quotes", 0},
+    {"PartOfTheBillsQuotes",
+     "iterations,stock_price,strike_price,days_to_maturity,sigma,bill_days\n", 2,
+     "callvalue: the header has no column \"bill_bid_discount\"", 0},
+    {"ColumnTwice", "sigma," + kHeader, 2, "callvalue: the header names the column \"sigma\" twice",
+     0},
+    {"ResultColumnInTheInput", "value," + kHeader, 2,
+     "callvalue: the header names the column \"value\", which the results add", 0},
+    {"InvalidUtf8InTheHeader", "\xC3(," + kHeader, 2, "callvalue: the header is not valid UTF-8",
+     0},
+    {"QuotedFieldWithALineBreak", kHeader + "\"two\nlines\",2,100,100,365,1.05,.2\n" + kRow + "\n",
+     0, "", 3},
+    {"LineBreakInANumber", kHeader + "a,\"2\n\",100,100,365,1.05,.2\n" + kRow + "\n", 1,
+     R"(callvalue: row 1: iterations: "2\x0A" is not a number)", 3},
+    {"NotANumber", kHeader + kRow + "\nr,2,1OO,100,365,1.05,.2\n", 1,
+     "callvalue: row 2: stock_price: \"1OO\" is not a number", 3},
+    {"NumberTooLarge", kHeader + "r,2,1E39,100,365,1.05,.2\n", 1,
+     "callvalue: row 1: stock_price: \"1E39\" is too large for a number", 2},
+    {"NumberLongerThanAnEntry", kHeader + "r,2," + std::string(300, '1') + ",100,365,1.05,.2\n", 1,
+     "callvalue: row 1: stock_price: longer than the 255 characters of an entry", 2},
+    {"HugeField", kHeader + kRow + "\n\"" + std::string(3 << 20, 'x') + "\",2\n" + kRow + "\n", 2,
+     "callvalue: row 2: a record longer than 1 MiB", 2},
+    {"ManyEmptyFields", kHeader + std::string(1 << 20, ',') + "\n", 2,
+     "callvalue: row 1: a record longer than 1 MiB", 1},
+    {"InvalidUtf8InAField", kHeader + "\xFF\xFE,2,100,100,365,1.05,.2\n", 1,
+     "callvalue: row 1: field 1 is not valid UTF-8", 2},
+    {"TruncatedLastLine", kHeader + kRow + "\n" + kRow, 0, "", 3},
+    {"LastLineShort", kHeader + kRow + "\nr,2,100", 1,
+     "callvalue: row 2: a row of 3 fields where the header has 7", 3},
+    {"LastQuoteOpen", kHeader + kRow + "\n\"r,2,100,100,365,1.05,.2\n", 2,
+     "callvalue: row 2: a quoted field is not closed at the end of the input", 2},
+    {"QuoteInsideAField", kHeader + "a\"b,2,100,100,365,1.05,.2\n", 2,
+     "callvalue: row 1: a double quote inside a field that is not quoted", 1},
+    {"TextAfterAQuotedField", kHeader + "\"a\"b,2,100,100,365,1.05,.2\n", 2,
+     "callvalue: row 1: a double quote inside a field that is not quoted", 1},
+    {"TooManyDividendDates",
+     "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield,"
+     "dividend_days\n2,100,100,365,1.05,.2,.01," +
+         [] {
+           std::string dates;
+           for (int date = 1; date <= 50; ++date) {
+             dates += std::to_string(date) + " ";
+           }
+           return dates;
+         }() +
+         "\n",
+     1, "callvalue: row 1: dividend_days: more than 49 dates", 2},
+    {"BadDividendDate",
+     "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield,"
+     "dividend_days\n2,100,100,365,1.05,.2,.01,30 6O\n",
+     1, "callvalue: row 1: dividend_days: \"6O\" is not a number", 2},
+    {"RateAndBillBoth",
+     "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,bill_days,"
+     "bill_bid_discount,bill_asked_discount\n2,100,100,365,1.05,.2,90,14.61,14.55\n",
+     1, "callvalue: row 1: both one_plus_rate and the bill's quotes given", 2},
+};
+
+class BrokenFiles : public BatchProgram, public testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenFiles, SayWhatIsWrongAndValueWhatCanBe) {
+  const BrokenFile& file = GetParam();
+  const ProgramRun result = batch(file.input);
+  EXPECT_EQ(result.status, file.status) << result.errors;
+  EXPECT_TRUE(result.errors.starts_with(file.message)) << result.errors;
+  EXPECT_EQ(result.errors.empty(), file.message.empty()) << result.errors;
+  EXPECT_LT(result.errors.size(), 400U) << "a short message, not the input";
+  const std::vector<Record> records = csvRecords(result.output);
+  EXPECT_EQ(records.size(), file.records);
+  for (const Record& record : records) {
+    EXPECT_EQ(record.size(), records.front().size()) << "every row as wide as the header";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFiles, testing::ValuesIn(kBrokenFiles),
+                         ::testing_support::CaseName{});
+
+TEST_F(BatchProgram, ReplacesInvalidUtf8InTheCarriedColumns) {
+  const ProgramRun result = batch(kHeader + "a\xFF" + "b,2,100,100,365,1.05,.2\n");
+  const std::vector<Record> records = csvRecords(result.output);
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[1][0],
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+TEST_F(BatchProgram, KeepsTheInputsLineEndsAndDropsAByteOrderMark) {
+  const ProgramRun crlf = batch(
+      "\xEF\xBB\xBFid,iterations,stock_price,strike_price,"
+      "days_to_maturity,one_plus_rate,sigma\r\n" +
+      kRow + "\r\n");
+  EXPECT_EQ(crlf.status, 0) << crlf.errors;
+  EXPECT_TRUE(crlf.output.starts_with("id,iterations,")) << crlf.output;
+  EXPECT_TRUE(crlf.output.ends_with(",0.2,\r\n")) << crlf.output;
+  EXPECT_EQ(std::count(crlf.output.begin(), crlf.output.end(), '\n'), 2);
+}
+
+// Rows whose valuations take very different times, so that with several
+// jobs they finish out of order; failures among them name their own
+// statements, whatever the other threads run meanwhile.
+std::string mixedBook(int rows) {
+  std::string book = kHeader;
+  for (int row = 0; row < rows; ++row) {
+    const char* steps[] = {"224", "3", "0", "60", "10", "150"};
+    const char* stock[] = {"100", "100", "100", "0", "100", "90"};
+    const char* rate[] = {"1.05", "1.07", "1.05", "1.05", "0", "1.03"};
+    book += std::to_string(row) + "," + steps[row % 6] + "," + stock[row % 6] + ",100," +
+            std::to_string(30 + row % 400) + "," + rate[row % 6] + ",.3\n";
+  }
+  return book;
+}
+
+TEST_F(BatchProgram, SeveralJobsWriteWhatOneJobWritesInTheInputsOrder) {
+  const std::string book = mixedBook(600);
+  const ProgramRun one = batch(book, {"--jobs", "1"});
+  const ProgramRun many = batch(book, {"--jobs", "8"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.output, one.output);
+  const std::vector<Record> records = csvRecords(one.output);
+  ASSERT_EQ(records.size(), 601U);
+  for (std::size_t row = 1; row < records.size(); ++row) {
+    const std::string expected[] = {"",
+                                    "",
+                                    "Division by zero in line 490",
+                                    "Division by zero in line 60060",
+                                    "Division by zero in line 610",
+                                    ""};
+    ASSERT_EQ(records[row].front(), std::to_string(row - 1));
+    ASSERT_EQ(records[row].back(), expected[(row - 1) % 6]) << "row " << row;
+  }
+}
+
+TEST_F(BatchProgram, ReadsAFileAndWritesTheOutputFile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("callvalue_batch_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "book.csv") << kHeader << kRow << "\n"; }
+  const ProgramRun result = run({"--batch", (folder / "book.csv").string(), "--output",
+                                 (folder / "results.csv").string(), "--jobs", "2"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.output, "");
+  std::ifstream written(folder / "results.csv");
+  const std::string text((std::istreambuf_iterator<char>(written)), {});
+  EXPECT_EQ(csvRecords(text).size(), 2U) << text;
+
+  const ProgramRun missing = run({"--batch", (folder / "none.csv").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.errors.starts_with("callvalue: cannot read ")) << missing.errors;
+  const ProgramRun unwritable =
+      run({"--batch", (folder / "book.csv").string(), "--output", (folder / "no/x.csv").string()});
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_TRUE(unwritable.errors.starts_with("callvalue: cannot write ")) << unwritable.errors;
+  const ProgramRun overwriting = run({"--batch", (folder / "book.csv").string(), "--output",
+                                      (folder / "." / "book.csv").string()});
+  EXPECT_EQ(overwriting.status, 2);
+  EXPECT_TRUE(overwriting.errors.ends_with("would overwrite the input\n")) << overwriting.errors;
+  std::ifstream kept(folder / "book.csv");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(BatchProgram, BadCommandLinesAreUsageErrors) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--jobs", "2"},
+                                             {"--output", "x.csv"},
+                                             {"--batch", "a.csv", "b.csv"},
+                                             {"--batch", "--jobs", "0"},
+                                             {"--batch", "--jobs", "many"},
+                                             {"--batch", "--help"},
+                                             {"--version", "--batch"}}) {
+    const ProgramRun rejected = run(arguments);
+    EXPECT_EQ(rejected.status, 2) << arguments.back();
+    EXPECT_EQ(rejected.output, "");
+    EXPECT_TRUE(rejected.errors.starts_with("usage: callvalue")) << rejected.errors;
+  }
+}
+
+TEST_F(BatchProgram, HelpDocumentsTheBatch) {
+  const ProgramRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* mentioned : {"--batch [FILE]", "--output FILE", "--jobs N", "one_plus_rate",
+                                "bill_days", "dividend_days", "shown_value", "failure"}) {
+    EXPECT_NE(help.output.find(mentioned), std::string::npos) << mentioned;
+  }
+}
+
+}  // namespace
+}  // namespace batch

@@ -1,0 +1,158 @@
+// The guard's ways out seen from outside: a child process holds a guard on a
+// pipe and ends by a signal; the test reads every byte the guard wrote.
+
+#include "terminal/terminal_guard.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <string>
+
+#include "support/case_name.hpp"
+#include "terminal/test_pipe.hpp"
+
+namespace terminal {
+namespace {
+
+// The child's status when the signal did not end it.
+constexpr int kNotEnded = 99;
+
+// Deep enough to run out of any stack; the limit only keeps the compiler
+// from seeing an endless recursion.
+volatile int recursionLimit = INT_MAX;
+
+int overflowStack(int depth) {
+  std::array<volatile char, 1024> frame{};
+  frame[0] = static_cast<char>(depth);
+  return depth < recursionLimit ? overflowStack(depth + 1) + frame[0] : 0;
+}
+
+void raiseIt(int signal) {
+  raise(signal);
+}
+
+void writeThroughNull(int /*signal*/) {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
+void overflow(int /*signal*/) {
+  overflowStack(0);
+}
+
+struct EndingCase {
+  const char* name;
+  int signal;
+  void (*end)(int signal);
+};
+
+void PrintTo(const EndingCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name, the signal that ends the child, and how it comes:
+// sent (raised) or caused by a fault of the program itself.
+const EndingCase kEndings[] = {
+    {"Term", SIGTERM, raiseIt},
+    {"Hup", SIGHUP, raiseIt},
+    {"Quit", SIGQUIT, raiseIt},
+    {"Abrt", SIGABRT, raiseIt},
+    {"Usr1", SIGUSR1, raiseIt},
+    {"Usr2", SIGUSR2, raiseIt},
+    {"Alrm", SIGALRM, raiseIt},
+    {"Vtalrm", SIGVTALRM, raiseIt},
+    {"Prof", SIGPROF, raiseIt},
+    {"Xcpu", SIGXCPU, raiseIt},
+    {"Xfsz", SIGXFSZ, raiseIt},
+    {"Pipe", SIGPIPE, raiseIt},
+    {"Poll", SIGPOLL, raiseIt},
+    {"Trap", SIGTRAP, raiseIt},
+    {"Segv", SIGSEGV, raiseIt},
+    {"Bus", SIGBUS, raiseIt},
+    {"Fpe", SIGFPE, raiseIt},
+    {"Ill", SIGILL, raiseIt},
+    {"Sys", SIGSYS, raiseIt},
+    {"RealTimeFirst", SIGRTMIN, raiseIt},
+    {"RealTimeLast", SIGRTMAX, raiseIt},
+    {"WriteThroughNull", SIGSEGV, writeThroughNull},
+    {"StackOverflow", SIGSEGV, overflow},
+};
+
+// The cursor at line 8, column 5 (an entry being edited), and the screen
+// written down to the line given.
+void recordScreen(TerminalGuard& guard, int lastWrittenLine) {
+  guard.cursorRecord().line.store(8);
+  guard.cursorRecord().column.store(5);
+  guard.recordLastWrittenLine(lastWrittenLine);
+}
+
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenLine) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  // No terminal behind the pipe: the mode changes fail and change nothing.
+  const termios saved{};
+  TerminalGuard guard(outFd, outFd, saved);
+  recordScreen(guard, lastWrittenLine);
+  test.end(test.signal);
+  _exit(kNotEnded);
+}
+
+std::string readToEnd(int fd) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+// What the guard writes when the test ends as given.
+std::string writtenWhenEnded(const EndingCase& test, int lastWrittenLine) {
+  TestPipe output;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    runGuarded(output.writeEnd(), test, lastWrittenLine);
+  }
+  output.closeWriteEnd();
+  std::string written = readToEnd(output.readEnd());
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), test.signal);
+  return written;
+}
+
+class GuardEndingTest : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(GuardEndingTest, PutsTheTerminalBackThenDiesOfTheSignal) {
+  // The whole screen scrolls again, the cursor goes to column 1 of the line
+  // below the last one written, shown and in its normal shape; nothing else
+  // is written.
+  EXPECT_EQ(writtenWhenEnded(GetParam(), 8), "\x1b[r\x1b[8;1H\n\x1b[?25h\x1b[0 q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GuardEndingTest, testing::ValuesIn(kEndings),
+                         testing_support::CaseName());
+
+TEST(GuardEndTest, LeavesTheCursorHomeWhenNothingIsWritten) {
+  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, 0), "\x1b[r\x1b[1;1H\x1b[?25h\x1b[0 q");
+}
+
+TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
+  TestPipe output;
+  {
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved);
+    recordScreen(guard, 8);
+  }
+  // The program's end has already ended the line the cursor was on.
+  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+}
+
+}  // namespace
+}  // namespace terminal
