@@ -102,8 +102,10 @@ class FloatTree {
  public:
   using Number = numeric::CheckedFloat;
 
-  FloatTree(program_state::ProgramState& s, const FactorPowers& powers)
-      : s_(s), enabled_(powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
+  // With allowed false, every step is left to the Real statements.
+  FloatTree(program_state::ProgramState& s, const FactorPowers& powers, bool allowed)
+      : s_(s),
+        enabled_(allowed && powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
     if (!enabled_) {
       return;
     }
