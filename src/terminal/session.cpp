@@ -3,9 +3,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-
 #include "console/screen.hpp"
 #include "terminal/break_signal.hpp"
 #include "terminal/fd_key_source.hpp"
@@ -22,39 +19,20 @@ constexpr int kWideLine = 80;
 constexpr int kNarrowLine = 40;
 constexpr int kScrollHeight = console::Screen::kLines - 1;
 
-// The terminal display as the guard needs it. Shown only while the program
-// holds the terminal: a program continued in the background writes nothing,
-// and at its next flush it waits, stopped, until it is in the foreground
-// again, and then draws the whole screen. The lowest written line is told to
-// the guard, whose ways out leave the cursor below it.
+// The terminal display, shown only while the program holds the terminal: a
+// program continued in the background writes nothing, and at its next flush
+// it waits, stopped, until it is in the foreground again, and then draws the
+// whole screen.
 class HeldDisplay final : public console::Display {
  public:
-  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard, int scrollHeight)
-      : display_(display), guard_(guard), scrollHeight_(scrollHeight) {}
+  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard) : display_(display), guard_(guard) {}
 
-  void clear() override {
-    display_.clear();
-    written_.fill(0);
-    recordLastWrittenLine();
-  }
+  void clear() override { display_.clear(); }
   void putChar(int line, int column, char character) override {
     display_.putChar(line, column, character);
-    int& written = writtenOf(line);
-    written = std::max(written, column);
-    recordLastWrittenLine();
   }
-  void eraseChar(int line, int column) override {
-    display_.eraseChar(line, column);
-    int& written = writtenOf(line);
-    written = std::min(written, column - 1);
-    recordLastWrittenLine();
-  }
-  void scrollUp() override {
-    display_.scrollUp();
-    std::rotate(written_.begin(), written_.begin() + 1, written_.begin() + scrollHeight_);
-    writtenOf(scrollHeight_) = 0;
-    recordLastWrittenLine();
-  }
+  void eraseChar(int line, int column) override { display_.eraseChar(line, column); }
+  void scrollUp() override { display_.scrollUp(); }
   void moveCursor(int line, int column) override { display_.moveCursor(line, column); }
   void setCursorVisible(bool visible) override { display_.setCursorVisible(visible); }
   void setCursorShape(console::CursorShape shape) override { display_.setCursorShape(shape); }
@@ -80,19 +58,8 @@ class HeldDisplay final : public console::Display {
   }
 
  private:
-  int& writtenOf(int line) { return written_.at(static_cast<std::size_t>(line - 1)); }
-
-  void recordLastWrittenLine() {
-    const auto last =
-        std::find_if(written_.rbegin(), written_.rend(), [](int written) { return written > 0; });
-    guard_.recordLastWrittenLine(static_cast<int>(written_.rend() - last));
-  }
-
   TerminalDisplay& display_;
   TerminalGuard& guard_;
-  int scrollHeight_;
-  // The last written column of each line; 0 for an empty line.
-  std::array<int, console::Screen::kLines> written_{};
 };
 
 // Both ends are terminals: raw mode, drawing, signals.
@@ -105,9 +72,10 @@ class InteractiveSession final : public Session {
         lineWidth_(size_.columns < kWideLine ? kNarrowLine : kWideLine),
         // On a short terminal the scrolling area is the terminal's lines.
         scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
-        guard_(STDIN_FILENO, STDOUT_FILENO, saved),
+        // Without SIGINT, Ctrl+C is still the break, as a key.
+        guard_(STDIN_FILENO, STDOUT_FILENO, saved, rawMode(saved, !breakSignal_.catchesSignal())),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
-        heldDisplay_(display_, guard_, scrollHeight_),
+        heldDisplay_(display_, guard_),
         keys_(STDIN_FILENO, breakSignal_.waitMask(),
               KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(); }}) {}
   InteractiveSession(const InteractiveSession&) = delete;

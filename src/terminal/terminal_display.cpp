@@ -133,10 +133,14 @@ void TerminalDisplay::flush() {
       scrollWindow(moved, shownAreaRows_);
     }
   }
+  int lastWrittenRow = 0;
   for (int row = 0; row < size_.lines; ++row) {
     const std::string text = rowText(view, view.top + row);
     if (!shownKnown_ || shown_[static_cast<std::size_t>(row)] != text) {
       rewriteRow(row, text);
+    }
+    if (text.find_first_not_of(kBlank) != std::string::npos) {
+      lastWrittenRow = row + 1;
     }
     const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
     shownParts_[static_cast<std::size_t>(row)] =
@@ -147,6 +151,7 @@ void TerminalDisplay::flush() {
 
   cursorRecord_.line.store(view.cursor.line, std::memory_order_relaxed);
   cursorRecord_.column.store(view.cursor.column, std::memory_order_relaxed);
+  cursorRecord_.lastWrittenRow.store(lastWrittenRow, std::memory_order_relaxed);
   if (cursorVisible_) {
     moveTo(view.cursor);
   }

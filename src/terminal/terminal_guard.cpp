@@ -30,8 +30,6 @@ struct HeldTerminal {
   termios saved{};
   termios raw{};
   CursorRecord cursor;
-  // The lowest line of the screen that holds anything; 0 when none does.
-  std::atomic<int> lastWrittenLine{0};
 };
 
 HeldTerminal held;
@@ -64,7 +62,7 @@ void putBack(Leave leave) noexcept {
   if (leave == Leave::AtCursor) {
     bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
                                                           held.cursor.column.load(), position)});
-  } else if (const int last = held.lastWrittenLine.load(); last > 0) {
+  } else if (const int last = held.cursor.lastWrittenRow.load(); last > 0) {
     // The line feed scrolls when that line is the terminal's last.
     bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
     bytes.add(sequences::kLineFeed);
@@ -89,6 +87,10 @@ void resume() noexcept {
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
     held.holding.store(true);
+  } else {
+    // Stopped by SIGSTOP, which no handler sees, the terminal went to the
+    // shell all the same.
+    held.holding.store(false);
   }
   wake();
 }
@@ -202,7 +204,7 @@ void makeNonBlocking(int fd) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
+TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const termios& raw) {
   std::array<int, 2> wakePipe{-1, -1};
   if (pipe(wakePipe.data()) == 0) {
     makeNonBlocking(wakePipe[0]);
@@ -213,10 +215,10 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved) {
   held.outFd = outFd;
   held.wakeWrite = wakePipe[1];
   held.saved = saved;
-  held.raw = rawMode(saved);
+  held.raw = raw;
   held.cursor.line.store(1);
   held.cursor.column.store(1);
-  held.lastWrittenLine.store(0);
+  held.cursor.lastWrittenRow.store(0);
   held.active.store(true);
   held.holding.store(true);
 
@@ -287,11 +289,6 @@ TerminalGuard::Hold TerminalGuard::hold() {
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out
 CursorRecord& TerminalGuard::cursorRecord() {
   return held.cursor;
-}
-
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the guard's record
-void TerminalGuard::recordLastWrittenLine(int line) {
-  held.lastWrittenLine.store(line, std::memory_order_relaxed);
 }
 
 }  // namespace terminal

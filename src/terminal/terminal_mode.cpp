@@ -6,12 +6,15 @@
 
 namespace terminal {
 
-termios rawMode(const termios& original) {
+termios rawMode(const termios& original, bool interruptByte) {
   termios raw = original;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
   // Ctrl+\ is a key for the editor, not a way to kill the program.
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (interruptByte) {
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  }
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;

@@ -14,7 +14,7 @@
 
 #include "option_cells.hpp"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
 
 namespace batch {
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "option_cells.hpp"
 #include "program_state/program_state.hpp"
 #include "support/console_rig.hpp"
+#include "support/failure_of.hpp"
 #include "valuation/valuation.hpp"
 
 namespace batch {
@@ -40,10 +42,9 @@ DialogueRun runDialogue(const OptionCells& cells) {
   DialogueRun run;
   console::ConsoleRig rig;
   rig.keys.then(dialogueAnswers(cells));
-  try {
-    valuation::runDialogue(run.state, rig.console);
-  } catch (const numeric::RunFailure& failure) {
-    run.failure = console::failureReport(failure);
+  if (const std::optional<numeric::RunFailure> failure =
+          ::testing_support::failureOf([&] { valuation::runDialogue(run.state, rig.console); })) {
+    run.failure = console::failureReport(*failure);
   }
   return run;
 }

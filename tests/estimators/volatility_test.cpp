@@ -37,6 +37,11 @@ struct EstimateCase {
   std::string shownSigma;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const EstimateCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
 class Estimates : public testing::TestWithParam<EstimateCase> {};
 
 TEST_P(Estimates, AnnualiseTheVarianceOfTheLogYields) {

@@ -186,6 +186,11 @@ struct Delivery {
   milliseconds pause;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const Delivery& test, std::ostream* out) {
+  *out << test.name;
+}
+
 class PipedEscapesTest : public PipedProgramTest, public testing::WithParamInterface<Delivery> {};
 
 TEST_P(PipedEscapesTest, DecodeTheSameHoweverTheBytesArrive) {

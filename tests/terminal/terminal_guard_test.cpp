@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +37,10 @@ void raiseIt(int signal) {
   raise(signal);
 }
 
-void writeThroughNull(int /*signal*/) {
-  volatile int* volatile nowhere = nullptr;
-  *nowhere = 1;
+void writeToProtectedPage(int /*signal*/) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const locked = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(locked) = 1;
 }
 
 void overflow(int /*signal*/) {
@@ -79,25 +81,25 @@ const EndingCase kEndings[] = {
     {"Sys", SIGSYS, raiseIt},
     {"RealTimeFirst", SIGRTMIN, raiseIt},
     {"RealTimeLast", SIGRTMAX, raiseIt},
-    {"WriteThroughNull", SIGSEGV, writeThroughNull},
+    {"WriteToProtectedPage", SIGSEGV, writeToProtectedPage},
     {"StackOverflow", SIGSEGV, overflow},
 };
 
 // The cursor at line 8, column 5 (an entry being edited), and the screen
-// written down to the line given.
-void recordScreen(TerminalGuard& guard, int lastWrittenLine) {
+// written down to the row given.
+void recordScreen(TerminalGuard& guard, int lastWrittenRow) {
   guard.cursorRecord().line.store(8);
   guard.cursorRecord().column.store(5);
-  guard.recordLastWrittenLine(lastWrittenLine);
+  guard.cursorRecord().lastWrittenRow.store(lastWrittenRow);
 }
 
-[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenLine) {
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenRow) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // No terminal behind the pipe: the mode changes fail and change nothing.
   const termios saved{};
-  TerminalGuard guard(outFd, outFd, saved);
-  recordScreen(guard, lastWrittenLine);
+  TerminalGuard guard(outFd, outFd, saved, saved);
+  recordScreen(guard, lastWrittenRow);
   test.end(test.signal);
   _exit(kNotEnded);
 }
@@ -112,11 +114,11 @@ std::string readToEnd(int fd) {
 }
 
 // What the guard writes when the test ends as given.
-std::string writtenWhenEnded(const EndingCase& test, int lastWrittenLine) {
+std::string writtenWhenEnded(const EndingCase& test, int lastWrittenRow) {
   TestPipe output;
   const pid_t pid = fork();
   if (pid == 0) {
-    runGuarded(output.writeEnd(), test, lastWrittenLine);
+    runGuarded(output.writeEnd(), test, lastWrittenRow);
   }
   output.closeWriteEnd();
   std::string written = readToEnd(output.readEnd());
@@ -147,7 +149,7 @@ TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
   TestPipe output;
   {
     const termios saved{};
-    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved);
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
     recordScreen(guard, 8);
   }
   // The program's end has already ended the line the cursor was on.

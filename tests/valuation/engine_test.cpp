@@ -63,6 +63,11 @@ struct ValuedCase {
   double tolerance;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const ValuedCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
 class EngineValues : public testing::TestWithParam<ValuedCase> {};
 
 TEST_P(EngineValues, GivesTheValueAndDeltaOfTheTree) {
@@ -124,6 +129,10 @@ struct FailureCase {
   StatementNumber statement;
   FailureCode code;
 };
+
+void PrintTo(const FailureCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class EngineFailures : public testing::TestWithParam<FailureCase> {};
 

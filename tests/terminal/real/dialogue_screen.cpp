@@ -110,6 +110,14 @@ Screen wrapped(const Screen& screen, std::size_t columns) {
   return rows;
 }
 
+Screen firstScreenWith(const std::string& entry) {
+  Screen lines = Dialogue().screen();
+  lines.resize(5);
+  lines.insert(lines.end(), {"ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150",
+                             entry.empty() ? "?" : "? " + entry});
+  return lines;
+}
+
 std::string dump(const Screen& screen) {
   std::string text;
   for (std::size_t i = 0; i < screen.size(); ++i) {

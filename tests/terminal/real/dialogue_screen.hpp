@@ -60,6 +60,10 @@ class Dialogue {
 // written one.
 Screen wrapped(const Screen& screen, std::size_t columns);
 
+// The first screen at 80 columns, up to the first prompt, with this entry
+// typed behind it.
+Screen firstScreenWith(const std::string& entry);
+
 // Each line numbered from 1, for failure messages.
 std::string dump(const Screen& screen);
 

@@ -43,13 +43,6 @@ const FirstScreenCase kFirstScreens[] = {
      "9;3"},
 };
 
-// The first screen at 80 columns with this entry typed.
-Screen firstScreenWith(const std::string& entry) {
-  Screen lines = kFirstScreens[0].lines;
-  lines.back() += " " + entry;
-  return lines;
-}
-
 class FirstScreenTest : public RealTerminalTest,
                         public testing::WithParamInterface<FirstScreenCase> {};
 

@@ -8,24 +8,18 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "terminal/real/dialogue_screen.hpp"
 #include "terminal/real/real_terminal_fixture.hpp"
 
 namespace terminal {
 namespace {
-
-// The program's first screen at 80 columns with this entry behind the prompt.
-Screen firstScreenWith(const std::string& entry) {
-  Screen lines = Dialogue().screen();
-  lines.resize(5);
-  lines.insert(lines.end(), {"ENTER THE NUMBER OF ITERATIONS DESIRED", "EXAMPLE: 150",
-                             entry.empty() ? "?" : "? " + entry});
-  return lines;
-}
 
 class ShellTest : public RealTerminalTest {
  protected:
@@ -33,6 +27,9 @@ class ShellTest : public RealTerminalTest {
     RealTerminalTest::SetUp();
     if (IsSkipped()) {
       return;
+    }
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "bash is not installed; these tests need an interactive shell";
     }
     std::filesystem::create_symlink(binary_, dir_ / "callvalue");
     // In the run's folder, so the command lines are short; no start files,
@@ -60,18 +57,26 @@ class ShellTest : public RealTerminalTest {
   // The program as a command that leaves its process id in the file "pid".
   static std::string program() { return "sh -c 'echo $$ > pid; exec ./callvalue'"; }
 
-  // Waits until the program is stopped (by the terminal, by Ctrl+Z).
-  void expectStopped() {
-    const std::string stat = "/proc/" + std::to_string(programPid()) + "/stat";
-    char state = '?';
+  // Waits until the program is stopped (by the terminal, by Ctrl+Z) after
+  // it has run since it was last seen stopped; returns how often it had
+  // given up the processor by then, which a stop counts up.
+  long expectStopped(long switchesWhenLastStopped = -1) {
+    const std::string status = "/proc/" + std::to_string(programPid()) + "/status";
+    std::string state;
+    long switches = -1;
     EXPECT_TRUE(eventually([&] {
-      std::ifstream in(stat);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::size_t close = text.rfind(')');
-      state = close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-      return state == 'T';
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("State:", 0) == 0) {
+          state = line.substr(line.find_first_not_of(" \t", 6));
+        } else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+          switches = std::stol(line.substr(24));
+        }
+      }
+      return state.rfind('T', 0) == 0 && switches > switchesWhenLastStopped;
     })) << "the program's state is "
         << state;
+    return switches;
   }
 
   // The mode the shell gives its commands, now, recorded in the file.
@@ -104,18 +109,39 @@ TEST_F(ShellTest, StartedInTheBackgroundWaitsForTheForeground) {
   EXPECT_EQ(written("after"), written("before"));
 }
 
-TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
+struct StopCase {
+  const char* name;
+  bool byKey;
+};
+
+void PrintTo(const StopCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name, and whether the stop is Ctrl+Z (SIGTSTP, which
+// the program sees) or else SIGSTOP (which it cannot see).
+const StopCase kStops[] = {
+    {"CtrlZ", true},
+    {"SigStop", false},
+};
+
+class SuspendTest : public ShellTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(SuspendTest, SentToTheBackgroundLeavesTheShellAlone) {
   run(program());
   expectLine(8, "?");
   pane_->type("12");
   expectLine(8, "? 12");
-  pane_->key("C-z");
-  expectStopped();
+  if (GetParam().byKey) {
+    pane_->key("C-z");
+  } else {
+    ASSERT_EQ(kill(programPid(), SIGSTOP), 0);
+  }
+  const long switches = expectStopped();
   run("bg");
-  expectShown("$ bg");
   // Continued in the background, the program stops again as soon as it
   // would touch the terminal, having drawn nothing over the shell.
-  expectStopped();
+  expectStopped(switches);
   const Screen shown = pane_->screen();
   EXPECT_NE(std::find(shown.begin(), shown.end(), "$ bg"), shown.end()) << dump(shown);
   EXPECT_EQ(shown.at(7), "? 12") << dump(shown);
@@ -129,6 +155,9 @@ TEST_F(ShellTest, SuspendedAndSentToTheBackgroundLeavesTheShellAlone) {
   pane_->key("C-c");
   expectLine(9, "*Break*");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, SuspendTest, testing::ValuesIn(kStops),
+                         testing_support::CaseName());
 
 TEST_F(ShellTest, LeavesTheShellsNoticeOfAnEndingSignalBelowTheScreen) {
   run(program());

@@ -18,6 +18,8 @@ class BreakSignal {
   BreakSignal& operator=(const BreakSignal&) = delete;
 
   [[nodiscard]] const sigset_t& waitMask() const { return waitMask_; }
+  // False when SIGINT stays ignored.
+  [[nodiscard]] bool catchesSignal() const { return installed_; }
 
  private:
   bool installed_ = false;

@@ -12,6 +12,9 @@ struct CursorRecord {
   static_assert(std::atomic<int>::is_always_lock_free);
   std::atomic<int> line{1};
   std::atomic<int> column{1};
+  // The lowest row of the window that shows a character (0 for none): an
+  // ending signal leaves the cursor on the row below it.
+  std::atomic<int> lastWrittenRow{0};
 };
 
 }  // namespace terminal

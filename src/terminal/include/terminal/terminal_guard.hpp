@@ -13,9 +13,9 @@ namespace terminal {
 // destruction the terminal is in raw mode, except while the process is
 // stopped or running in the background; every way out puts it back: the
 // scrolling region reset, the cursor shown, in its normal shape, and the
-// saved mode restored. The cursor is left where the screen model has it,
-// except after an ending signal: then at column 1 of the line below the
-// lowest written line, as the program's own end leaves it.
+// saved mode restored. The cursor is left where the display has it, except
+// after an ending signal: then at column 1 of the row below the lowest
+// written one, as the program's own end leaves it.
 // - The destructor: the normal end, the break, the end of input, a failure.
 // - Every signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals and the like;
@@ -31,7 +31,8 @@ namespace terminal {
 // which the process takes only in the foreground (waitForForeground).
 class TerminalGuard {
  public:
-  TerminalGuard(int inFd, int outFd, const termios& saved);
+  // saved: the mode to put back; raw: the mode of the run.
+  TerminalGuard(int inFd, int outFd, const termios& saved, const termios& raw);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
@@ -47,11 +48,9 @@ class TerminalGuard {
   // Keeps the terminal, or takes it back after a stop, in raw mode, waiting
   // stopped (SIGTTOU) while the process is in the background.
   Hold hold();
-  // Where the display keeps the model's cursor for the ways out.
+  // Where the display keeps the cursor and the lowest written row, in the
+  // window, for the ways out.
   CursorRecord& cursorRecord();
-  // The lowest line of the screen model that holds a written character (0
-  // for none), for the ways out.
-  void recordLastWrittenLine(int line);
 
  private:
   struct Replaced {

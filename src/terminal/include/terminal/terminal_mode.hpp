@@ -7,7 +7,10 @@ namespace terminal {
 // The mode of the whole interactive run: no line editing, echo, flow control
 // or input translation, one byte at a time. Ctrl+C is SIGINT and Ctrl+Z
 // suspends, but Ctrl+\ is a key like any other control character.
-termios rawMode(const termios& original);
+// interruptByte: Ctrl+C comes as its byte instead, for a program that does
+// not get SIGINT (started with it ignored), whose key decoder takes the byte
+// as the break.
+termios rawMode(const termios& original, bool interruptByte);
 
 // Sets a mode once the pending output is drained (never flushing, so typed
 // keys are kept). Async-signal-safe. Called from the background, it stops
