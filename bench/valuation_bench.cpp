@@ -1,9 +1,25 @@
-// The valuation at the largest tree (224 steps), next to the same algorithm
-// written with native float and std::pow, so one run shows the ratio.
+// The valuation at the largest tree (224 steps), with and without dividends:
+// the program's engine (the checked float path, and the Real statements
+// alone), the same algorithm written with native float and std::pow, and
+// QuantLib's Cox-Ross-Rubinstein binomial engine on the same option, so one
+// run shows the ratios.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <ql/exercise.hpp>
+#include <ql/instruments/payoffs.hpp>
+#include <ql/instruments/vanillaoption.hpp>
+#include <ql/methods/lattices/binomialtree.hpp>
+#include <ql/pricingengines/vanilla/binomialengine.hpp>
+#include <ql/processes/blackscholesprocess.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/settings.hpp>
+#include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 
 #include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
@@ -41,10 +57,20 @@ program_state::ProgramState inputs(bool withDividends) {
   return state;
 }
 
+// The program's valuation, as it runs.
 void realValuation(benchmark::State& bench, bool withDividends) {
   program_state::ProgramState state = inputs(withDividends);
   for (auto _ : bench) {
     valuation::valueOption(state);
+    benchmark::DoNotOptimize(state.nodeValue.at(numeric::Real(1.0F)));
+  }
+}
+
+// The same valuation by the Real statements alone, without the float path.
+void realStatementsValuation(benchmark::State& bench, bool withDividends) {
+  program_state::ProgramState state = inputs(withDividends);
+  for (auto _ : bench) {
+    valuation::valueOptionInReal(state);
     benchmark::DoNotOptimize(state.nodeValue.at(numeric::Real(1.0F)));
   }
 }
@@ -95,9 +121,42 @@ void nativeValuation(benchmark::State& bench, bool withDividends) {
   }
 }
 
+// QuantLib's binomial engine (Cox-Ross-Rubinstein, American exercise, in
+// double) on the same option: one year, the continuous rate of 5 % a year,
+// and for the dividends their continuous yield, four payments of 1.25 % in
+// the year.
+void quantLibValuation(benchmark::State& bench, bool withDividends) {
+  using namespace QuantLib;
+  const Date today(22, December, 2026);
+  Settings::instance().evaluationDate() = today;
+  const DayCounter dayCounter = Actual365Fixed();
+  const Date maturity = today + static_cast<int>(kDaysToMaturity);
+  const double dividendRate = withDividends ? -4 * std::log(1 - double{kDividendYield}) : 0.0;
+  const auto spot = ext::make_shared<SimpleQuote>(kStockPrice);
+  const auto process = ext::make_shared<BlackScholesMertonProcess>(
+      Handle<Quote>(spot),
+      Handle<YieldTermStructure>(ext::make_shared<FlatForward>(today, dividendRate, dayCounter)),
+      Handle<YieldTermStructure>(
+          ext::make_shared<FlatForward>(today, std::log(double{kOnePlusRate}), dayCounter)),
+      Handle<BlackVolTermStructure>(
+          ext::make_shared<BlackConstantVol>(today, NullCalendar(), kSigma, dayCounter)));
+  VanillaOption option(ext::make_shared<PlainVanillaPayoff>(Option::Call, kStrikePrice),
+                       ext::make_shared<AmericanExercise>(today, maturity));
+  option.setPricingEngine(
+      ext::make_shared<BinomialVanillaEngine<CoxRossRubinstein>>(process, kSteps));
+  for (auto _ : bench) {
+    option.recalculate();
+    benchmark::DoNotOptimize(option.NPV());
+  }
+}
+
 BENCHMARK_CAPTURE(realValuation, no_dividends, false);
+BENCHMARK_CAPTURE(realStatementsValuation, no_dividends, false);
 BENCHMARK_CAPTURE(nativeValuation, no_dividends, false);
+BENCHMARK_CAPTURE(quantLibValuation, no_dividends, false);
 BENCHMARK_CAPTURE(realValuation, dividends, true);
+BENCHMARK_CAPTURE(realStatementsValuation, dividends, true);
 BENCHMARK_CAPTURE(nativeValuation, dividends, true);
+BENCHMARK_CAPTURE(quantLibValuation, dividends, true);
 
 }  // namespace

@@ -55,18 +55,9 @@ struct RealTree {
   }
 };
 
-}  // namespace
-
-void clearDividendsPaid(ProgramState& s) {
-  // clang-format off
-  statement(450); const Real stepLimit = s.iterations;
-  for (s.loopI = kOne; s.loopI <= stepLimit; s.loopI = s.loopI + kOne) {
-    statement(460); s.dividendsPaid.at(s.loopI) = kZero;
-  }  // 470
-  // clang-format on
-}
-
-void valueOption(ProgramState& s) {
+// Statements 480 to 660, each step of the tree in checked float first when
+// inFloat says so.
+void valueTree(ProgramState& s, bool inFloat) {
   // clang-format off
   statement(480); s.yearsToMaturity = s.daysToMaturity / kDaysPerYear;
   statement(490); s.rootStepYears = realPow(s.yearsToMaturity / s.iterations, kHalf);
@@ -80,7 +71,7 @@ void valueOption(ProgramState& s) {
   // results (float_tree.hpp), by the Real statements otherwise.
   const FactorPowers powers = factorPowers(s);
   RealTree tree{s, powers};
-  FloatTree fast(s, powers);
+  FloatTree fast(s, powers, inFloat);
   if (!fast.expiration()) {
     expirationNodes(tree);
     fast.load();
@@ -98,6 +89,25 @@ void valueOption(ProgramState& s) {
   }  // 660
   // clang-format on
   fast.store();
+}
+
+}  // namespace
+
+void clearDividendsPaid(ProgramState& s) {
+  // clang-format off
+  statement(450); const Real stepLimit = s.iterations;
+  for (s.loopI = kOne; s.loopI <= stepLimit; s.loopI = s.loopI + kOne) {
+    statement(460); s.dividendsPaid.at(s.loopI) = kZero;
+  }  // 470
+  // clang-format on
+}
+
+void valueOption(ProgramState& s) {
+  valueTree(s, true);
+}
+
+void valueOptionInReal(ProgramState& s) {
+  valueTree(s, false);
 }
 
 void computeDelta(ProgramState& s) {

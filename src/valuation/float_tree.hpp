@@ -13,37 +13,47 @@
 
 namespace valuation {
 
-// The tree's node statements in checked hardware float: the statements of
+// The tree's steps in checked hardware float: the statements of
 // tree_statements.hpp, run over rows of CheckedFloat instead of the
-// ProgramState's Reals. CheckedFloat (checked_float.hpp says why) gives each
-// step's Real result or records that it cannot; the node's values feed its
-// result, so a step that is not exact leaves its node's result not exact.
+// ProgramState's Reals, with the Real statements as the way back.
 //
-// The engine runs every step of the tree (the expiration step, each backward
-// pass) here first. When every node's result is exact, the step's results
-// are the Real statements' own, bit for bit, and none of those statements
-// could have failed (every failure of theirs is an overflow, a division by
-// zero or an index out of range, none of which gives an exact result or
-// happens with the counts held here). The step is then done: its counters
-// and its last node's values go to the ProgramState at once, its rows when
-// a Real statement next reads them (store()). When any node is not exact,
-// nothing of the step is kept: the engine runs the step again by the Real
-// statements, from the state the step started from, so a failure arises at
-// its own statement and node, and then reads the rows back (load()).
+// Why a step done here is the Real statements' step, bit for bit:
+// - Every operation of a node is a CheckedFloat operation, which gives the
+//   Real operation's result or is not exact (checked_float.hpp says why), and
+//   every value of a node flows into its result (nodeValue at expiration,
+//   nextNodeValue in a pass): a NaN operand gives NaN, and greaterOf keeps it.
+//   A step whose every result is exact thus had every operation exact. Its
+//   comparisons (557, 620) compare exact values, so they are the Reals'.
+// - None of its statements could have failed. Their failures are: a power
+//   that fails (Overflow, DivisionByZero, IllegalFunctionCall), but the
+//   powers and factors here are those that realPowInFloat formed, which is
+//   exactly when realPow gives that value without failing (and realPow
+//   depends on its base and exponent alone, so the power formed once is the
+//   one every node would get); an operation that overflows, whose result is
+//   2^127 or more and so not exact; the division by a stepGrowth of 0 (610),
+//   which gives infinity or NaN, not exact; an index outside the arrays,
+//   which no whole iterations from 1 to 224 reaches.
+// - Its counters are whole numbers far below 2^24, so the Real additions
+//   that count them are exact: the ints here end where the Real counters end.
+//   The step leaves them, and its last node's values, in the ProgramState at
+//   once (a zero as the Real zero, which has no sign), and its rows of node
+//   values when a Real statement next reads them or the valuation ends
+//   (store()).
+// When any result of a step is not exact, nothing of the step is kept: the
+// engine runs the whole step again by the Real statements, from the state the
+// step started from, so the first failure in their order arises at its own
+// statement and node, as without this path, and the rows are read back after
+// it (load()). A Real that float cannot hold (below 2^-126) is read back as
+// not exact, and the steps that use it run in Real too.
 //
-// The statements run over a FloatStep, made afresh for each step: its counters
-// and node values are the step's own locals, which the compiler keeps in
-// registers, so that the nodes of a pass, which are independent of each
-// other, run as vectors (SSE2 is the baseline of every x86-64).
-//
-// Powers come from the valuation's tables (power_table.hpp), the dividend
-// factor of each step from realPowInFloat, formed once per valuation; a
-// power or factor that these do not form, or that float cannot hold, is not
-// exact, so the nodes that ask for it run in Real and fail where the Real
-// power fails. Counters and indexes are ints: the tree runs here only when
-// iterations is a whole number from 1 to 224, where every counter, exponent
-// and index is a whole number the arrays hold, and on hardware that rounds
-// as CheckedFloat needs.
+// Statement marks are dropped here, nothing here failing. The statements run
+// over a FloatStep, made afresh for each step: its counters and node values
+// are the step's own locals, which the compiler keeps in registers, so that
+// the nodes of a pass, independent of each other, run as vectors (SSE2 is the
+// baseline of every x86-64). The path runs only when iterations is a whole
+// number from 1 to 224 (the power tables hold its exponents) and the hardware
+// rounds as CheckedFloat needs (floatHardwareAsAssumed).
+
 // The rows a FloatTree keeps for a valuation, indexed like the
 // ProgramState's arrays.
 struct FloatRows {
@@ -102,8 +112,10 @@ class FloatTree {
  public:
   using Number = numeric::CheckedFloat;
 
-  FloatTree(program_state::ProgramState& s, const FactorPowers& powers)
-      : s_(s), enabled_(powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
+  // With allowed false, every step is left to the Real statements.
+  FloatTree(program_state::ProgramState& s, const FactorPowers& powers, bool allowed)
+      : s_(s),
+        enabled_(allowed && powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
     if (!enabled_) {
       return;
     }

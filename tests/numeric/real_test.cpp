@@ -11,6 +11,7 @@
 #include <random>
 
 #include "numeric/failure.hpp"
+#include "numeric/operation.hpp"
 #include "numeric/real_printer.hpp"
 #include "support/failure_of.hpp"
 
@@ -19,24 +20,6 @@ namespace {
 
 using testing_support::failureCodeOf;
 using testing_support::failureOf;
-
-enum class Op : char { Add = '+', Subtract = '-', Multiply = '*', Divide = '/' };
-
-// The operation on Reals, or on hardware floats for comparison.
-template <typename Number>
-Number apply(Op op, Number a, Number b) {
-  switch (op) {
-    case Op::Add:
-      return a + b;
-    case Op::Subtract:
-      return a - b;
-    case Op::Multiply:
-      return a * b;
-    case Op::Divide:
-      return a / b;
-  }
-  return Number();
-}
 
 // Builds a Real outside float's normal range from an exact double.
 Real exactly(double value) {

@@ -122,20 +122,20 @@ class CheckedFloat {
   static constexpr std::uint32_t kInfinityBits = 0x7F800000U;
   static constexpr double kSmallestNormal = 0x1p-126;
 
-  // Both tests of a result always run, and a result that is not exact
-  // becomes NaN by setting bits (exponent all ones, the quiet bit), not by a
-  // choice between two floats: the compiler then has no NaN constant to
-  // carry into the next operations and branch on, and a row of checked
-  // operations vectorizes.
+  // Both tests of a result are plain values of its bits, and a result that
+  // is not exact becomes NaN by setting bits (exponent all ones, the quiet
+  // bit), not by a choice between two floats: the compiler then has no NaN
+  // constant to carry into the next operations and branch on, and a row of
+  // checked operations vectorizes.
   static CheckedFloat checkedSum(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatSumRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);  // NOLINT(readability-implicit-bool-conversion)
+    return unlessExact(rounded, zero || alike);
   }
   static CheckedFloat checkedProduct(float rounded) {
     const bool zero = rounded == 0.0F;
     const bool alike = Real::floatRoundsAlike(rounded);
-    return unlessExact(rounded, zero | alike);  // NOLINT(readability-implicit-bool-conversion)
+    return unlessExact(rounded, zero || alike);
   }
   static CheckedFloat unlessExact(float rounded, bool exact) {
     const std::uint32_t poison = exact ? 0U : kQuietNaNBits;

@@ -72,11 +72,11 @@ class Real {
   // that is not all ones, the one pattern where the rounding and the
   // exponent-difference rule can part (see operator+).
   static constexpr bool floatSumRoundsAlike(float rounded) {
-    // Both tests run, without a branch between them, so that rows of them
-    // vectorize (CheckedFloat).
+    // Two tests of the bits, which the compiler can evaluate both, without
+    // a branch, so that rows of them vectorize (CheckedFloat).
     const bool alike = floatRoundsAlike(rounded);
     const bool allOnes = (std::bit_cast<std::uint32_t>(rounded) & kFloatFraction) == kFloatFraction;
-    return alike & !allOnes;  // NOLINT(readability-implicit-bool-conversion): no branch
+    return alike && !allOnes;
   }
   // The Real of such a float, which is already rounded: nothing rounds here.
   // Contract: floatRoundsAlike(rounded).

@@ -25,6 +25,11 @@ void clearDividendsPaid(ProgramState& state);
 // step, iterations below 1).
 void valueOption(ProgramState& state);
 
+// valueOption with every step of the tree by the Real statements, none in
+// hardware float: the same results and failures, more slowly. The reference
+// that valueOption is tested and measured against.
+void valueOptionInReal(ProgramState& state);
+
 // Statements 60040 to 60070: the delta from nodeValue(1) and nodeValue(2),
 // the option's values at the down and up node one step after now. Called
 // once per valuation, by valueOption, before its last backward pass.
