@@ -19,15 +19,15 @@
 namespace batch {
 namespace {
 
-// One row on its way through: read, valued (or found unreadable), written.
+// One row on its way through: read, then valued (or found unreadable) and
+// turned into its result row, then written.
 struct Row {
   std::size_t number = 0;  // 1 for the row after the header
   std::size_t bytes = 0;   // about what the row took of the input
-  Record fields;           // the input's fields, as the output carries them
-  std::optional<OptionRow> option;
-  std::string problem;  // why the row cannot be valued
-  RowResult result;
-  bool done = false;  // guarded by the pipeline's mutex
+  Record fields;           // the input's fields, then the result row
+  std::string problem;     // why the row cannot be valued
+  bool failed = false;     // unreadable, or its valuation failed
+  bool done = false;       // guarded by the pipeline's mutex
 };
 
 // The progress line on a terminal's error stream, redrawn in place a few
@@ -133,7 +133,7 @@ Header readHeader(CsvReader& reader) {
 // The rows after the header, one at a time, read as they are needed.
 class RowSource {
  public:
-  RowSource(CsvReader& reader, const OptionColumns& columns) : reader_(reader), columns_(columns) {}
+  explicit RowSource(CsvReader& reader) : reader_(reader) {}
 
   // The next row; nothing at the end of the input or where it cannot be
   // read on (fault() then says why).
@@ -150,14 +150,7 @@ class RowSource {
     auto row = std::make_unique<Row>();
     row->number = ++rowsRead_;
     row->bytes = recordBytes(*record);
-    RowReading reading = columns_.read(*record);
-    row->option = std::move(reading.option);
-    row->problem = std::move(reading.problem);
     row->fields = std::move(*record);
-    row->fields.resize(columns_.width());
-    for (std::string& field : row->fields) {
-      field = repairUtf8(field);
-    }
     return row;
   }
 
@@ -165,19 +158,46 @@ class RowSource {
 
  private:
   CsvReader& reader_;
-  const OptionColumns& columns_;
   std::size_t rowsRead_ = 0;
   std::optional<std::string> fault_;
 };
 
-// The rows from the input to the output: a thread reads them, `jobs`
-// threads value them in any order, and the caller takes them in the input's
-// order. At most `inFlight` rows are held at once, so however long the
-// input, memory stays bounded; and reading goes on while the oldest row is
-// valued, so a row read from a pipe comes out as soon as it is valued.
+// Reads a row's option, values it, and turns the row into its result row:
+// the input's fields as wide as the header (ill-formed UTF-8 replaced), then
+// the results.
+void processRow(Row& row, const OptionColumns& columns) {
+  RowReading reading = columns.read(row.fields);
+  row.problem = std::move(reading.problem);
+  const RowResult result = reading.option ? valueRow(*reading.option) : RowResult{};
+  row.failed = !row.problem.empty() || !result.failure.empty();
+  const auto number = [](const std::optional<numeric::Real>& value) {
+    return value ? shortestDecimal(*value) : std::string();
+  };
+  Record& record = row.fields;
+  record.resize(columns.width());
+  for (std::string& field : record) {
+    field = repairUtf8(field);
+  }
+  record.push_back(number(result.value));
+  record.push_back(number(result.delta));
+  record.push_back(result.value ? shownNumber(valuation::kValuePicture, *result.value) : "");
+  record.push_back(result.delta ? shownNumber(valuation::kDeltaPicture, *result.delta) : "");
+  record.push_back(number(result.onePlusRate));
+  record.push_back(number(result.sigma));
+  record.push_back(row.problem.empty() ? result.failure : row.problem);
+}
+
+// The rows from the input to the output: a thread splits the input into
+// rows, `jobs` threads read their options, value them and format their
+// results in any order (all the work but the CSV itself, which is a small
+// part), and the caller takes them in the input's order. At most `inFlight`
+// rows are held at once, so however long the input, memory stays bounded;
+// and reading goes on while the oldest row is valued, so a row read from a
+// pipe comes out as soon as it is valued.
 class Pipeline {
  public:
-  Pipeline(RowSource& rows, int jobs, std::size_t inFlight) : rows_(rows), inFlight_(inFlight) {
+  Pipeline(RowSource& rows, const OptionColumns& columns, int jobs, std::size_t inFlight)
+      : rows_(rows), columns_(columns), inFlight_(inFlight) {
     for (int job = 0; job < jobs; ++job) {
       threads_.emplace_back([this] { value(); });
     }
@@ -231,24 +251,19 @@ class Pipeline {
       }
       std::unique_ptr<Row> row = rows_.next();
       const bool ended = row == nullptr;
-      const bool toValue = !ended && row->option;
       {
         const std::lock_guard lock(mutex_);
         if (ended) {
           inputEnded_ = true;
         } else {
-          if (toValue) {
-            unvalued_.push_back(row.get());
-          } else {
-            row->done = true;
-          }
+          unvalued_.push_back(row.get());
           window_.push_back(std::move(row));
         }
       }
-      if (toValue) {
-        work_.notify_one();
-      } else {
+      if (ended) {
         ready_.notify_one();
+      } else {
+        work_.notify_one();
       }
       if (ended) {
         return;
@@ -268,10 +283,9 @@ class Pipeline {
         row = unvalued_.front();
         unvalued_.pop_front();
       }
-      RowResult result = valueRow(*row->option);
+      processRow(*row, columns_);
       {
         const std::lock_guard lock(mutex_);
-        row->result = std::move(result);
         row->done = true;
       }
       ready_.notify_one();
@@ -279,6 +293,7 @@ class Pipeline {
   }
 
   RowSource& rows_;  // used by the reading thread alone
+  const OptionColumns& columns_;
   const std::size_t inFlight_;
   std::mutex mutex_;
   // One waiter each: the reader for room in the window, the valuers for
@@ -287,28 +302,12 @@ class Pipeline {
   std::condition_variable work_;
   std::condition_variable ready_;
   std::deque<std::unique_ptr<Row>> window_;  // read, in the input's order
-  std::deque<Row*> unvalued_;                // of those, the rows still to value
+  std::deque<Row*> unvalued_;                // of those, the rows still to process
   bool inputEnded_ = false;
   bool closed_ = false;
   // Last, so that the threads are joined before the rest goes.
   std::vector<std::jthread> threads_;
 };
-
-Record resultRecord(Row& row) {
-  const auto number = [](const std::optional<numeric::Real>& value) {
-    return value ? shortestDecimal(*value) : std::string();
-  };
-  const RowResult& result = row.result;
-  Record record = std::move(row.fields);
-  record.push_back(number(result.value));
-  record.push_back(number(result.delta));
-  record.push_back(result.value ? shownNumber(valuation::kValuePicture, *result.value) : "");
-  record.push_back(result.delta ? shownNumber(valuation::kDeltaPicture, *result.delta) : "");
-  record.push_back(number(result.onePlusRate));
-  record.push_back(number(result.sigma));
-  record.push_back(row.problem.empty() ? result.failure : row.problem);
-  return record;
-}
 
 }  // namespace
 
@@ -336,10 +335,11 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
 
   // A few rows per job in flight keeps every job busy while the oldest row,
   // the next to be written, is still being valued.
-  RowSource rows(reader, *header.columns);
+  RowSource rows(reader);
   bool anyFailed = false;
   {
-    Pipeline pipeline(rows, options.jobs, 4 * static_cast<std::size_t>(options.jobs));
+    Pipeline pipeline(rows, *header.columns, options.jobs,
+                      4 * static_cast<std::size_t>(options.jobs));
     std::size_t rowsWritten = 0;
     for (;;) {
       // What is written goes out before any wait, so that a program on the
@@ -354,9 +354,9 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
       if (!row->problem.empty()) {
         note("row " + std::to_string(row->number) + ": " + row->problem);
       }
-      anyFailed = anyFailed || !row->problem.empty() || !row->result.failure.empty();
+      anyFailed = anyFailed || row->failed;
       bytesWritten += row->bytes;
-      writeRecord(output, resultRecord(*row), lineEnd);
+      writeRecord(output, row->fields, lineEnd);
       progress.update(++rowsWritten, bytesWritten);
     }
   }
