@@ -333,7 +333,7 @@ TEST_F(NarrowWindowTest, RowsThatDoNotFitLeaveTheTopAsTheScreenScrolls) {
   // Every line of the scrolling area takes two rows: the window holds the
   // last 25, the cursor's at the bottom.
   for (int line = 1; line <= 24; ++line) {
-    put(line, 1, std::string(40, 'a' + static_cast<char>(line % 26)) + std::to_string(line));
+    put(line, 1, std::string(40, static_cast<char>('a' + line % 26)) + std::to_string(line));
   }
   display_.moveCursor(24, 43);
   display_.setCursorVisible(true);
