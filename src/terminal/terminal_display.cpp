@@ -169,8 +169,11 @@ void TerminalDisplay::flush() {
     bytes += sequences::kShowCursor;
     cursorShown_ = true;
   }
+  cursorRecord_.shown.store(false, std::memory_order_relaxed);
   writeAll(outFd_, bytes);
   out_.clear();
+  cursorRecord_.shown.store(cursorVisible_, std::memory_order_relaxed);
+  cursorRecord_.normalShape.store(normalShapeSent_, std::memory_order_relaxed);
 }
 
 void TerminalDisplay::redraw(TerminalSize size) {
@@ -370,6 +373,7 @@ std::optional<std::string> TerminalDisplay::alongTheRow(Position from, int colum
 }
 
 void TerminalDisplay::appendShape() {
+  normalShapeSent_ = shape_ == console::CursorShape::Normal;
   out_ += shape_ == console::CursorShape::Insert ? sequences::kInsertCursorShape
                                                  : sequences::kNormalCursorShape;
 }

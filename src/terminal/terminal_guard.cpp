@@ -73,6 +73,21 @@ void putBack(Leave leave) noexcept {
   bytes.add(sequences::kNormalCursorShape);
   writeAll(held.outFd, bytes.view());
   applyMode(held.inFd, held.saved);
+  // What the terminal shows now is no longer what the display sent.
+  held.cursor.shown.store(false);
+}
+
+// The program's own end, after the display's last flush: what it has put
+// back already is not sent again.
+void putBackAfterDisplay() noexcept {
+  if (!held.cursor.shown.load()) {
+    putBack(Leave::AtCursor);
+    return;
+  }
+  if (!held.cursor.normalShape.load()) {
+    writeAll(held.outFd, sequences::kNormalCursorShape);
+  }
+  applyMode(held.inFd, held.saved);
 }
 
 void wake() noexcept {
@@ -219,6 +234,8 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const te
   held.cursor.line.store(1);
   held.cursor.column.store(1);
   held.cursor.lastWrittenRow.store(0);
+  held.cursor.shown.store(false);
+  held.cursor.normalShape.store(false);
   held.active.store(true);
   held.holding.store(true);
 
@@ -249,7 +266,7 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const te
 
 TerminalGuard::~TerminalGuard() {
   if (held.active.exchange(false) && held.holding.exchange(false)) {
-    putBack(Leave::AtCursor);
+    putBackAfterDisplay();
   }
   for (const Replaced& replaced : replaced_) {
     sigaction(replaced.signal, &replaced.previous, nullptr);

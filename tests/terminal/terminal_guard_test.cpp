@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/case_name.hpp"
+#include "terminal/terminal_display.hpp"
 #include "terminal/test_pipe.hpp"
 
 namespace terminal {
@@ -154,6 +155,73 @@ TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
   }
   // The program's end has already ended the line the cursor was on.
   EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+}
+
+// The program's own end on a pipe: the display's last flush shows the cursor
+// below the last line, in the shape given, and the guard ends the run.
+struct NormalEndCase {
+  const char* name;
+  // The editor's shape before the end, which sets the normal one.
+  console::CursorShape shapeBefore;
+  // What the guard writes behind the display.
+  const char* guardWrites;
+};
+
+void PrintTo(const NormalEndCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+const NormalEndCase kNormalEnds[] = {
+    // The shape was never sent, so the terminal may show another.
+    {"ShapeNeverSent", console::CursorShape::Normal, "\x1b[0 q"},
+    {"ShapeSentByTheDisplay", console::CursorShape::Insert, ""},
+};
+
+class GuardNormalEndTest : public testing::TestWithParam<NormalEndCase> {};
+
+TEST_P(GuardNormalEndTest, SendsOnlyWhatTheDisplayHasNotPutBack) {
+  TestPipe output;
+  std::string fromDisplay;
+  {
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
+    TerminalDisplay display(output.writeEnd(), 80, 24, {25, 80}, guard.cursorRecord());
+    display.clear();
+    display.setCursorVisible(false);
+    display.setCursorShape(GetParam().shapeBefore);
+    display.putChar(7, 1, 'x');
+    display.flush();
+    display.moveCursor(8, 1);
+    display.setCursorShape(console::CursorShape::Normal);
+    display.setCursorVisible(true);
+    display.flush();
+    fromDisplay = output.drain();
+  }
+  // The display has shown the cursor where it stands, and no scrolling
+  // region was ever set: neither is sent again.
+  EXPECT_TRUE(fromDisplay.ends_with("\x1b[?25h")) << testing::PrintToString(fromDisplay);
+  EXPECT_EQ(output.drain(), GetParam().guardWrites);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GuardNormalEndTest, testing::ValuesIn(kNormalEnds),
+                         testing_support::CaseName());
+
+TEST(GuardEndTest, PutsEverythingBackWhenTheDisplayLeftTheCursorHidden) {
+  // An end that did not get to show the cursor (a failure of the program
+  // itself): the display's bytes say nothing of the cursor.
+  TestPipe output;
+  {
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
+    TerminalDisplay display(output.writeEnd(), 80, 24, {25, 80}, guard.cursorRecord());
+    display.clear();
+    display.setCursorVisible(false);
+    display.putChar(7, 1, 'x');
+    display.moveCursor(8, 1);
+    display.flush();
+    output.drain();
+  }
+  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;1H\x1b[?25h\x1b[0 q");
 }
 
 }  // namespace

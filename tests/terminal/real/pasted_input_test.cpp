@@ -107,6 +107,9 @@ TEST_F(RealTerminalTest, GoesOnThroughManyPastedValuationsWhileTheWindowIsResize
       pane_->resize(size.columns, size.lines);
     }
   } while (!shows(dialogue.screen()) && std::chrono::steady_clock::now() < deadline);
+  // The last answer ends the program: it must have been told of the size
+  // first, or what it writes last is laid out for an earlier one.
+  expectTerminalSize(80, kPaneLines);
   expectScreen(dialogue.screen());
 
   pane_->type("N");

@@ -1,5 +1,9 @@
 #include "terminal/real/real_terminal_fixture.hpp"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +94,27 @@ void RealTerminalTest::startScript(int columns, const std::string& gate) {
     command += " " + gate;
   }
   pane_ = std::make_unique<TmuxPane>((dir_ / "tmux").string(), columns, kPaneLines, command);
+}
+
+void RealTerminalTest::resize(int columns, int lines) {
+  pane_->resize(columns, lines);
+  expectTerminalSize(columns, lines);
+}
+
+void RealTerminalTest::expectTerminalSize(int columns, int lines) {
+  const std::string device = pane_->format("#{pane_tty}");
+  winsize size{};
+  EXPECT_TRUE(eventually([&] {
+    // Opened without becoming anybody's controlling terminal.
+    const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0;
+    close(fd);
+    return known && size.ws_col == columns && size.ws_row == lines;
+  })) << device
+      << " is " << size.ws_col << "x" << size.ws_row << ", expected " << columns << "x" << lines;
 }
 
 bool RealTerminalTest::shows(const Screen& expected) const {

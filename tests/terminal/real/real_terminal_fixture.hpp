@@ -31,6 +31,14 @@ class RealTerminalTest : public testing::Test {
   // terminal is in the shell's mode and keeps what is typed.
   void startWhenSignalled(int columns);
 
+  // Resizes the pane and waits until the program has been told: tmux holds
+  // back a resize that follows another one closely, for a quarter second,
+  // while its window already shows the new size.
+  void resize(int columns, int lines);
+  // Waits until the pane's terminal has this size, which is when the
+  // program is sent SIGWINCH and finds the size at its next look.
+  void expectTerminalSize(int columns, int lines);
+
   // Whether the pane shows exactly these lines now (the rest blank).
   bool shows(const Screen& expected) const;
   // Waits until the pane shows exactly these lines (the rest blank).

@@ -148,9 +148,9 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
   // At 30 columns the lines longer than that go on in the next rows.
-  pane_->resize(30, kPaneLines);
+  resize(30, kPaneLines);
   expectScreen(wrapped(first, 30));
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   expectScreen(first);
   expectCursor("8;3");
 
@@ -159,9 +159,9 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   dialogue.value(kOneStep);
   pane_->paste(dialogue.typed("\r"));
   expectScreen(dialogue.screen());
-  pane_->resize(40, kPaneLines);
+  resize(40, kPaneLines);
   expectScreen(wrapped(dialogue.screen(), 40));
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   expectScreen(dialogue.screen());
   expectCursor("24;3");
 
@@ -178,13 +178,19 @@ TEST_F(RealTerminalTest, DrawsAKeyTypedRightAfterAResizeInItsPlace) {
   start(80);
   const Screen first = kFirstScreens[0].lines;
   expectScreen(first);
-  pane_->resize(30, kPaneLines);
+  resize(30, kPaneLines);
   expectScreen(wrapped(first, 30));
   // Widened again, the terminal reflows its lines at once, which moves its
   // cursor, and tells the program only a moment later: the key comes first,
   // and lands where the program's redraw for the new width shows it.
   pane_->resize(80, kPaneLines);
   pane_->type("7");
+  expectLine(8, "? 7");
+  expectCursor("8;4");
+  // Until the program has been told, what the window shows may be the
+  // terminal's own reflow; once told, the program's redraw holds the key
+  // in the same place, and what it writes next is laid out for 80 columns.
+  expectTerminalSize(80, kPaneLines);
   expectLine(8, "? 7");
   expectCursor("8;4");
   pane_->key("C-c");
@@ -248,11 +254,11 @@ TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
   expectLine(8, "? 15Stopped");
   // Resized while stopped: the program learns the new size only from the
   // terminal itself.
-  pane_->resize(30, kPaneLines);
+  resize(30, kPaneLines);
   pane_->signal("continue");
   // Continued: the whole screen as the program had it, the shell's line gone.
   expectScreen(wrapped(firstScreenWith("15"), 30));
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   expectScreen(firstScreenWith("15"));
   expectCursor("8;5");
 

@@ -29,9 +29,9 @@ TEST_F(RealTerminalTest, RedrawsInPlaceSoTheHistoryHoldsTheBannerOnce) {
   start(80);
   const Screen first = firstScreen();
   expectScreen(first);
-  pane_->resize(40, kPaneLines);
+  resize(40, kPaneLines);
   expectLine(2, "OPTION VALUES NUMERICALLY VIA A BINOMIAL");
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   expectScreen(first);
   // A redraw that cleared the window would have left a copy of the banner
   // in the history for each resize.
@@ -56,7 +56,7 @@ TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAl
   dialogue.answer("Y");
   pane_->paste(dialogue.typed("\r"));
   expectLine(24, "?");
-  pane_->resize(80, 20);
+  resize(80, 20);
   expectLine(18, "ENTER THE NUMBER OF ITERATIONS DESIRED");
   expectLine(19, "EXAMPLE: 150");
   expectLine(20, "?");
@@ -77,7 +77,7 @@ TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAl
   })) << dump(shown);
   expectCursor("20;3");
 
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   expectScreen(full);
   expectCursor("24;3");
   pane_->type("N");
@@ -90,7 +90,7 @@ TEST_F(RealTerminalTest, ANarrowerWindowWrapsWhatItCannotHoldAndWidensToTheExact
   start(80);
   const Screen first = firstScreen();
   expectScreen(first);
-  pane_->resize(40, kPaneLines);
+  resize(40, kPaneLines);
   expectScreen(wrapped(first, 40));
   // An entry typed past the window's last column goes on in the next row,
   // the cursor behind it.
@@ -99,7 +99,7 @@ TEST_F(RealTerminalTest, ANarrowerWindowWrapsWhatItCannotHoldAndWidensToTheExact
   expectLine(8, "? " + entry.substr(0, 38));
   expectLine(9, entry.substr(38));
   expectCursor("9;3");
-  pane_->resize(80, kPaneLines);
+  resize(80, kPaneLines);
   Screen typed = first;
   typed.back() += " " + entry;
   expectScreen(typed);

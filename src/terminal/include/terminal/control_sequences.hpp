@@ -22,8 +22,9 @@
 //   LF               a line down; at the window's last line: scroll it up
 //   CR, BS           to column 1; one column left
 //   ESC [ r          scrolling region back to the whole screen, at the start,
-//                    at a redraw and on the way out, in case anything left
-//                    one (moves the cursor home)
+//                    at a redraw and on the ways out the display has not
+//                    seen to, in case anything left one (moves the cursor
+//                    home)
 //   ESC [ 6 SP q     cursor shape: steady bar, while the editor is in insert mode
 //   ESC [ 0 SP q     cursor shape: the terminal's default
 //   BEL              the warning sound

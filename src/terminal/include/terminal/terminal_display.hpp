@@ -101,6 +101,9 @@ class TerminalDisplay final : public console::Display {
   Position cursor_;
   bool cursorVisible_ = true;
   console::CursorShape shape_ = console::CursorShape::Normal;
+  // Whether the terminal is known to show the normal shape: not at the
+  // start, where it shows what it was left with.
+  bool normalShapeSent_ = false;
   // What the terminal shows, as far as the bytes sent tell.
   std::vector<std::string> shown_;
   std::vector<Part> shownParts_;

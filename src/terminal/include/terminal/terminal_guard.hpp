@@ -17,6 +17,9 @@ namespace terminal {
 // after an ending signal: then at column 1 of the row below the lowest
 // written one, as the program's own end leaves it.
 // - The destructor: the normal end, the break, the end of input, a failure.
+//   Where the display's last flush left the cursor shown (the program's own
+//   end shows it), only what that flush has not put back is sent: the
+//   normal shape, unless the terminal already has it.
 // - Every signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals and the like;
 //   SIGABRT, where an escaping exception ends; the crashes SIGSEGV, SIGBUS,
