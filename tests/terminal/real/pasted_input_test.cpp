@@ -112,12 +112,7 @@ TEST_F(RealTerminalTest, GoesOnThroughManyPastedValuationsWhileTheWindowIsResize
   expectTerminalSize(80, kPaneLines);
   expectScreen(dialogue.screen());
 
-  pane_->type("N");
-  pane_->key("Enter");
-  dialogue.answer("N");
-  dialogue.end();
-  expectScreen(dialogue.screen());
-  EXPECT_EQ(endStatus(), "0");
+  answerNoAndExpectTheEnd(dialogue);
   expectTerminalPutBack();
 }
 

@@ -179,6 +179,15 @@ std::string RealTerminalTest::endStatus() {
   return status.substr(0, status.find('\n'));
 }
 
+void RealTerminalTest::answerNoAndExpectTheEnd(Dialogue& dialogue) {
+  pane_->type("N");
+  pane_->key("Enter");
+  dialogue.answer("N");
+  dialogue.end();
+  expectScreen(dialogue.screen());
+  EXPECT_EQ(endStatus(), "0");
+}
+
 pid_t RealTerminalTest::programPid() {
   return static_cast<pid_t>(std::stol(written("pid")));
 }

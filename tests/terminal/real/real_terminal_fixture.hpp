@@ -52,6 +52,9 @@ class RealTerminalTest : public testing::Test {
   std::string written(const std::string& name);
   // Waits for the program to end; its status as sh reports it.
   std::string endStatus();
+  // Answers "N" to the closing question: the program ends with the
+  // dialogue's last screen and status 0.
+  void answerNoAndExpectTheEnd(Dialogue& dialogue);
   pid_t programPid();
 
   // The terminal as the program found it: the mode recorded in the file

@@ -76,13 +76,8 @@ TEST_F(RealTerminalTest, ValuesAnOptionTypedKeyByKeyAndScrolls) {
     pane_->key("Enter");
   }
   expectScreen(dialogue.screen());
-  pane_->type("N");
-  pane_->key("Enter");
   // The dialogue's 40 lines have scrolled lines 1 to 24; line 25 stays blank.
-  dialogue.answer("N");
-  dialogue.end();
-  expectScreen(dialogue.screen());
-  EXPECT_EQ(endStatus(), "0");
+  answerNoAndExpectTheEnd(dialogue);
   expectCursor("24;1");
   expectTerminalPutBack();
 }
@@ -165,12 +160,7 @@ TEST_F(RealTerminalTest, DrawsTheScreenAgainWhenTheWindowIsResizedAtAPrompt) {
   expectScreen(dialogue.screen());
   expectCursor("24;3");
 
-  pane_->type("N");
-  pane_->key("Enter");
-  dialogue.answer("N");
-  dialogue.end();
-  expectScreen(dialogue.screen());
-  EXPECT_EQ(endStatus(), "0");
+  answerNoAndExpectTheEnd(dialogue);
   expectTerminalPutBack();
 }
 
