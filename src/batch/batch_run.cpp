@@ -357,6 +357,11 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
       anyFailed = anyFailed || row->failed;
       bytesWritten += row->bytes;
       writeRecord(output, row->fields, lineEnd);
+      // Once the results cannot be written (a full disk, a reader gone that
+      // SIGPIPE does not end us for), valuing the rest is wasted.
+      if (!output) {
+        break;
+      }
       progress.update(++rowsWritten, bytesWritten);
     }
   }
@@ -365,7 +370,9 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
     note(*rows.fault());
     return kExitUnreadable;
   }
-  output.flush();
+  if (output) {
+    output.flush();
+  }
   if (!output) {
     note("the results cannot be written");
     return kExitUnreadable;

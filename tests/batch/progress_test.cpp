@@ -24,13 +24,14 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   if (program.empty()) {
     GTEST_SKIP() << "CALLVALUE_BINARY names no program";
   }
-  // Long enough, at one job, for several redraws.
+  // Long enough, at one job, for several redraws (about a second at 224 steps
+  // on the fast path).
   const std::filesystem::path book =
       std::filesystem::temp_directory_path() / ("callvalue_progress_" + std::to_string(getpid()));
   {
     std::ofstream file(book);
     file << "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
-    for (int row = 0; row < 1500; ++row) {
+    for (int row = 0; row < 6000; ++row) {
       file << "224,100,100," << 30 + row % 300 << ",1.05,.3\n";
     }
   }

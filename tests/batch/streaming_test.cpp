@@ -1,6 +1,7 @@
 // The batch on pipes, as a program that sends one row and waits for its
 // result before it sends the next: each result comes as soon as its row has
-// come, long before the input ends.
+// come, long before the input ends. And a batch whose results cannot be
+// written stops reading its input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "option_cells.hpp"
@@ -42,6 +45,21 @@ void send(int descriptor, const std::string& text) {
   ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
+// The program as `--batch --jobs N` with the file actions given (then
+// destroyed); its process id, or 0 when it cannot start.
+pid_t spawnBatch(const std::string& program, posix_spawn_file_actions_t& actions,
+                 const std::string& jobs) {
+  std::array<std::string, 4> arguments = {program, "--batch", "--jobs", jobs};
+  std::array<char*, 5> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                               arguments[3].data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    child = 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
 TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   const std::string program = programUnderTest();
   if (program.empty()) {
@@ -55,12 +73,8 @@ TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
-  std::array<std::string, 4> arguments = {program, "--batch", "--jobs", "4"};
-  std::array<char*, 5> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                               arguments[3].data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = spawnBatch(program, actions, "4");
+  ASSERT_GT(child, 0);
   close(toProgram[0]);
   close(fromProgram[1]);
 
@@ -87,6 +101,52 @@ TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   EXPECT_NE(results.find("\nsecond,150,"), std::string::npos) << results;
   EXPECT_EQ(rest, "") << "nothing more once the input ends";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Streaming, AnOutputThatCannotBeWrittenEndsTheBatchBeforeTheInputEnds) {
+  const std::string program = programUnderTest();
+  if (program.empty()) {
+    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  }
+  const std::string errorsPath =
+      ::testing::TempDir() + "callvalue_full_" + std::to_string(getpid());
+  std::array<int, 2> toProgram{};
+  ASSERT_EQ(pipe2(toProgram.data(), O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t child = spawnBatch(program, actions, "2");
+  ASSERT_GT(child, 0);
+  close(toProgram[0]);
+
+  // Rows go on until the program has gone and the pipe is broken; a program
+  // that read on past the write error would take them all.
+  const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+  const std::string header =
+      "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
+  bool broken = write(toProgram[1], header.data(), header.size()) < 0 && errno == EPIPE;
+  constexpr int kRows = 2000000;
+  std::string block;
+  for (int row = 0; row < 100; ++row) {
+    block += "r,1,100,100,365,1.05,.2\n";
+  }
+  for (int blocks = 0; blocks < kRows / 100 && !broken; ++blocks) {
+    broken = write(toProgram[1], block.data(), block.size()) < 0 && errno == EPIPE;
+  }
+  close(toProgram[1]);
+  std::signal(SIGPIPE, oldHandler);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream errorsFile(errorsPath);
+  const std::string errors((std::istreambuf_iterator<char>(errorsFile)), {});
+  std::remove(errorsPath.c_str());
+
+  EXPECT_TRUE(broken) << "the program read all " << kRows << " rows";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(errors, "callvalue: the results cannot be written\n");
 }
 
 }  // namespace
