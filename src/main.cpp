@@ -98,6 +98,13 @@ std::optional<std::uintmax_t> regularFileSize(int descriptor) {
   return std::nullopt;
 }
 
+// Whether two files are one regular file, so that writing the one would
+// destroy the other while it is read, or feed it without end (">>").
+bool sameRegularFile(const struct stat& one, const struct stat& other) {
+  return S_ISREG(one.st_mode) && S_ISREG(other.st_mode) && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
 // What the command line asks for.
 struct Request {
   bool help = false;
@@ -166,12 +173,16 @@ int runBatchCommand(const Request& request) {
     }
     input = &file;
   }
+  struct stat inputStatus {};
+  const bool inputKnown = input == &file ? stat(inputName.c_str(), &inputStatus) == 0
+                                         : fstat(STDIN_FILENO, &inputStatus) == 0;
   std::ofstream results;
   std::ostream* output = &std::cout;
   if (request.outputName && *request.outputName != "-") {
     const std::string& outputName = *request.outputName;
-    std::error_code error;
-    if (input == &file && std::filesystem::equivalent(inputName, outputName, error)) {
+    struct stat outputStatus {};
+    if (inputKnown && stat(outputName.c_str(), &outputStatus) == 0 &&
+        sameRegularFile(inputStatus, outputStatus)) {
       std::cerr << "callvalue: the output " << outputName << " would overwrite the input\n";
       return batch::kExitUnreadable;
     }
@@ -181,6 +192,10 @@ int runBatchCommand(const Request& request) {
       return batch::kExitUnreadable;
     }
     output = &results;
+  } else if (struct stat outputStatus{}; inputKnown && fstat(STDOUT_FILENO, &outputStatus) == 0 &&
+                                         sameRegularFile(inputStatus, outputStatus)) {
+    std::cerr << "callvalue: the standard output is the input file\n";
+    return batch::kExitUnreadable;
   }
   return batch::runBatch(*input, *output, std::cerr, options);
 }

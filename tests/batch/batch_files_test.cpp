@@ -33,6 +33,10 @@ class BatchProgram : public testing::Test {
   ProgramRun run(const std::vector<std::string>& arguments) const {
     return runProgram(program_, "", arguments);
   }
+  // A shell command line, with the program as $1 and the file as $2.
+  ProgramRun shell(const std::string& command, const std::string& file) const {
+    return runProgram("/bin/sh", "", {"-c", command, "sh", program_, file});
+  }
 
  private:
   std::string program_;
@@ -267,6 +271,28 @@ TEST_F(BatchProgram, ReadsAFileAndWritesTheOutputFile) {
   EXPECT_TRUE(overwriting.errors.ends_with("would overwrite the input\n")) << overwriting.errors;
   std::ifstream kept(folder / "book.csv");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(BatchProgram, NeverWritesIntoTheFileItReads) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("callvalue_same_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string book = (folder / "book.csv").string();
+  // Truncated before it is read, or fed its own results without end.
+  for (const char* command :
+       {R"("$1" --batch - --output "$2" <"$2")", R"("$1" --batch - --output "$2" <"$2.link")",
+        R"("$1" --batch "$2" >>"$2")", R"("$1" --batch - <"$2" >>"$2")"}) {
+    { std::ofstream(book) << kHeader << kRow << "\n"; }
+    std::filesystem::remove(book + ".link");
+    std::filesystem::create_symlink(book, book + ".link");
+    const ProgramRun refused = shell(command, book);
+    EXPECT_EQ(refused.status, 2) << command;
+    EXPECT_TRUE(refused.errors.starts_with("callvalue: the ")) << refused.errors;
+    std::ifstream kept(book);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n")
+        << command;
+  }
   std::filesystem::remove_all(folder);
 }
 
