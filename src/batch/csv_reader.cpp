@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <ios>
 #include <utility>
 
 namespace batch {
@@ -88,7 +89,15 @@ void CsvReader::readBlock() {
   // on as soon as its line has come, however slowly a pipe delivers.
   std::array<char, 16384> block{};
   std::size_t length = 0;
-  if (input_.rdbuf()->sgetc() != std::char_traits<char>::eof()) {
+  int first = std::char_traits<char>::eof();
+  // The stream buffer itself, unlike the stream, reports a failed read (a
+  // directory, an I/O error) by throwing.
+  try {
+    first = input_.rdbuf()->sgetc();
+  } catch (const std::ios_base::failure& failure) {
+    parser_->fail("the input cannot be read: " + failure.code().message());
+  }
+  if (first != std::char_traits<char>::eof()) {
     length = static_cast<std::size_t>(input_.readsome(block.data(), block.size()));
   }
   if (input_.bad()) {
