@@ -1,12 +1,19 @@
 #include "batch/batch_run.hpp"
 
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,12 +37,59 @@ struct Row {
   bool done = false;       // guarded by the pipeline's mutex
 };
 
+// Whether the progress line is on the terminal, for a signal that ends the
+// batch to erase it on its way: the shell's prompt then starts on a clean line.
+std::atomic<bool> progressShown{false};
+
+void eraseProgressAndEnd(int signal) {
+  if (progressShown.load()) {
+    constexpr std::string_view kErase = "\r\x1b[K";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kErase.data(), kErase.size());
+  }
+  // The signal's own end, so that the caller sees the batch ended by it.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The signals a user ends a batch with, while the progress line is shown;
+// those ignored (nohup, a background job) stay ignored.
+class ErasedOnSignal {
+ public:
+  ErasedOnSignal() {
+    struct sigaction erase {};
+    erase.sa_handler = eraseProgressAndEnd;
+    sigemptyset(&erase.sa_mask);
+    for (std::size_t at = 0; at < kSignals.size(); ++at) {
+      sigaction(kSignals.at(at), nullptr, &previous_.at(at));
+      if (previous_.at(at).sa_handler != SIG_IGN) {
+        sigaction(kSignals.at(at), &erase, nullptr);
+      }
+    }
+  }
+  ~ErasedOnSignal() {
+    for (std::size_t at = 0; at < kSignals.size(); ++at) {
+      sigaction(kSignals.at(at), &previous_.at(at), nullptr);
+    }
+  }
+  ErasedOnSignal(const ErasedOnSignal&) = delete;
+  ErasedOnSignal& operator=(const ErasedOnSignal&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
 // The progress line on a terminal's error stream, redrawn in place a few
-// times a second and erased before any other message and at the end.
+// times a second and erased before any other message, at the end, and when
+// a signal ends the batch.
 class Progress {
  public:
   Progress(std::ostream& errors, const BatchOptions& options)
-      : errors_(errors), enabled_(options.progress), inputBytes_(options.inputBytes) {}
+      : errors_(errors), enabled_(options.progress), inputBytes_(options.inputBytes) {
+    if (enabled_) {
+      erasedOnSignal_.emplace();
+    }
+  }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress() { clear(); }
@@ -59,10 +113,12 @@ class Progress {
     // Carriage return, the line, then erase to the end of the line (EL).
     errors_ << '\r' << line << "\x1b[K" << std::flush;
     shown_ = true;
+    progressShown = true;
   }
 
   void clear() {
     if (shown_) {
+      progressShown = false;
       errors_ << "\r\x1b[K" << std::flush;
       shown_ = false;
     }
@@ -78,6 +134,7 @@ class Progress {
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastDrawn_ = start_;
   bool shown_ = false;
+  std::optional<ErasedOnSignal> erasedOnSignal_;
 };
 
 const std::vector<std::string_view> kResultColumns = {

@@ -1,5 +1,6 @@
 // The progress line, with standard error on a pseudo-terminal: drawn in
-// place, with rows done and rows per second, and erased at the end.
+// place, with rows done and rows per second, and erased at the end, also
+// when a signal ends the batch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,91 @@ namespace {
 
 using testing_support::programUnderTest;
 
+// A book of options at 224 steps, each a few hundred microseconds at one job.
+std::filesystem::path writeBook(const std::string& name, int rows) {
+  const std::filesystem::path book = std::filesystem::temp_directory_path() /
+                                     ("callvalue_" + name + "_" + std::to_string(getpid()));
+  std::ofstream file(book);
+  file << "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
+  for (int row = 0; row < rows; ++row) {
+    file << "224,100,100," << 30 + row % 300 << ",1.05,.3\n";
+  }
+  return book;
+}
+
+// The program valuing a book at one job, its results to /dev/null and its
+// error stream on a pseudo-terminal, read here.
+class BatchOnATerminal {
+ public:
+  BatchOnATerminal(const std::string& program, const std::filesystem::path& book) {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+      return;
+    }
+    const std::string side = ptsname(terminal_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, side.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addclose(&actions, terminal_);
+    std::array<std::string, 5> arguments = {program, "--batch", book.string(), "--jobs", "1"};
+    std::array<char*, 6> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                                 arguments[3].data(), arguments[4].data(), nullptr};
+    // The ending signals as a terminal's user has them, whatever runs the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      sigaddset(&ending, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawn(&child_, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+      child_ = 0;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BatchOnATerminal() {
+    if (terminal_ >= 0) {
+      close(terminal_);
+    }
+  }
+  BatchOnATerminal(const BatchOnATerminal&) = delete;
+  BatchOnATerminal& operator=(const BatchOnATerminal&) = delete;
+
+  [[nodiscard]] bool started() const { return child_ > 0; }
+  [[nodiscard]] pid_t child() const { return child_; }
+
+  // What the program writes to the terminal, until the text holds `until`
+  // or, with nothing to wait for, until its exit (reads fail once no one
+  // holds the other side open).
+  void read(const std::string& until = "") {
+    std::array<char, 4096> buffer{};
+    while (until.empty() || written.find(until) == std::string::npos) {
+      const ssize_t count = ::read(terminal_, buffer.data(), buffer.size());
+      if (count <= 0) {
+        break;
+      }
+      written.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  // The wait status.
+  int wait() const {
+    int status = 0;
+    waitpid(child_, &status, 0);
+    return status;
+  }
+
+  std::string written;
+
+ private:
+  int terminal_ = -1;
+  pid_t child_ = 0;
+};
+
 TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   const std::string program = programUnderTest();
   if (program.empty()) {
@@ -26,48 +113,13 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   }
   // Long enough, at one job, for several redraws (about a second at 224 steps
   // on the fast path).
-  const std::filesystem::path book =
-      std::filesystem::temp_directory_path() / ("callvalue_progress_" + std::to_string(getpid()));
-  {
-    std::ofstream file(book);
-    file << "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
-    for (int row = 0; row < 6000; ++row) {
-      file << "224,100,100," << 30 + row % 300 << ",1.05,.3\n";
-    }
-  }
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
-  const std::string side = ptsname(terminal);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, side.c_str(), O_RDWR | O_NOCTTY, 0);
-  posix_spawn_file_actions_addclose(&actions, terminal);
-  std::array<std::string, 5> arguments = {program, "--batch", book.string(), "--jobs", "1"};
-  std::array<char*, 6> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                               arguments[3].data(), arguments[4].data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
-  // Everything the program writes to the terminal, up to its exit (reads
-  // fail once no one holds the other side open).
-  std::string written;
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    const ssize_t count = read(terminal, buffer.data(), buffer.size());
-    if (count <= 0) {
-      break;
-    }
-    written.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(terminal);
+  const std::filesystem::path book = writeBook("progress", 6000);
+  BatchOnATerminal batch(program, book);
+  ASSERT_TRUE(batch.started());
+  batch.read();
+  const int status = batch.wait();
   std::filesystem::remove(book);
+  const std::string& written = batch.written;
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // Each redraw: a carriage return, the line, an erase to the end of the line.
@@ -86,6 +138,28 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   EXPECT_GE(lines, 1) << written;
   EXPECT_TRUE(written.ends_with("\r\x1b[K")) << "erased at the end";
   EXPECT_EQ(written.find('\n'), std::string::npos) << "no line of its own";
+}
+
+// Ctrl+C, a hangup or kill end the batch as they would any program, but the
+// shell's next prompt must not start behind a stale progress line.
+TEST(Progress, IsErasedWhenASignalEndsTheBatch) {
+  const std::string program = programUnderTest();
+  if (program.empty()) {
+    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
+  }
+  const std::filesystem::path book = writeBook("progress_signal", 200000);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    BatchOnATerminal batch(program, book);
+    ASSERT_TRUE(batch.started());
+    batch.read(" left\x1b[K");
+    kill(batch.child(), signal);
+    batch.read();
+    const int status = batch.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_NE(batch.written.find("\rcallvalue: "), std::string::npos) << batch.written;
+    EXPECT_TRUE(batch.written.ends_with("\r\x1b[K")) << signal << ": " << batch.written;
+  }
+  std::filesystem::remove(book);
 }
 
 }  // namespace
