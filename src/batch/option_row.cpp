@@ -76,13 +76,24 @@ std::vector<Real> readDates(std::string_view cell) {
   return dates;
 }
 
+// A header name without the blanks around it, which a file written by hand
+// ("iterations, stock_price") puts there as readily as around its numbers.
+std::string_view withoutBlanks(std::string_view name) {
+  const std::size_t start = name.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    return {};
+  }
+  return name.substr(start, name.find_last_not_of(" \t") - start + 1);
+}
+
 // The index of a column in the header, if it is there; HeaderError if twice.
 std::optional<std::size_t> findColumn(const Record& header, std::string_view name) {
-  const auto first = std::find(header.begin(), header.end(), name);
+  const auto named = [name](const std::string& field) { return withoutBlanks(field) == name; };
+  const auto first = std::find_if(header.begin(), header.end(), named);
   if (first == header.end()) {
     return std::nullopt;
   }
-  if (std::find(first + 1, header.end(), name) != header.end()) {
+  if (std::find_if(first + 1, header.end(), named) != header.end()) {
     throw HeaderError("the header names the column \"" + std::string(name) + "\" twice");
   }
   return static_cast<std::size_t>(first - header.begin());

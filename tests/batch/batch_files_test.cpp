@@ -74,6 +74,17 @@ TEST_F(BatchProgram, ColumnsInAnyOrderWithTheBillsRateAndDividends) {
   EXPECT_EQ(records[1][records[1].size() - 3].substr(0, 6), "1.1625");
 }
 
+TEST_F(BatchProgram, HeaderNamesMayHaveBlanksAroundThemAndKeepThem) {
+  const std::string header =
+      "id, iterations , stock_price,\tstrike_price,days_to_maturity , one_plus_rate, sigma";
+  const ProgramRun result = batch(header + "\nfirst, 2, 100, 100, 365, 1.05, .2\n");
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.output, header +
+                               ",value,delta,shown_value,shown_delta,one_plus_rate_used,sigma_used,"
+                               "failure\nfirst, 2, 100, 100, 365, 1.05, .2,9.476842,0.6202191,"
+                               "9.48,0.620,1.05,0.2,\n");
+}
+
 TEST_F(BatchProgram, AFailingOrUnreadableRowLeavesTheOthersValued) {
   const ProgramRun result =
       batch(kHeader + "a,2,100,100,365,1.05,.2\n" + "b,0,100,100,365,1.05,.2\n" +
@@ -119,6 +130,8 @@ const BrokenFile kBrokenFiles[] = {
      "callvalue: the header has no column \"bill_bid_discount\"", 0},
     {"ColumnTwice", "sigma," + kHeader, 2, "callvalue: the header names the column \"sigma\" twice",
      0},
+    {"ColumnTwiceOnceWithBlanks", " sigma ," + kHeader, 2,
+     "callvalue: the header names the column \"sigma\" twice", 0},
     {"ResultColumnInTheInput", "value," + kHeader, 2,
      "callvalue: the header names the column \"value\", which the results add", 0},
     {"InvalidUtf8InTheHeader", "\xC3(," + kHeader, 2, "callvalue: the header is not valid UTF-8",
