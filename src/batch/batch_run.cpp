@@ -173,11 +173,6 @@ Header readHeader(CsvReader& reader) {
       return header;
     }
     header.names = std::move(*names);
-    // A byte order mark, as some spreadsheets write, is not part of the name.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (!header.names.empty() && header.names.front().starts_with(kByteOrderMark)) {
-      header.names.front().erase(0, kByteOrderMark.size());
-    }
     header.columns.emplace(header.names, kResultColumns);
   } catch (const ReadError& error) {
     header.problem = where(error);

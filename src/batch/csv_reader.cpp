@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <ios>
+#include <string_view>
 #include <utility>
 
 namespace batch {
@@ -83,21 +84,42 @@ std::optional<Record> CsvReader::next() {
   return record;
 }
 
+int CsvReader::peekByte() {
+  // The stream buffer itself, unlike the stream, reports a failed read (a
+  // directory, an I/O error) by throwing.
+  try {
+    return input_.rdbuf()->sgetc();
+  } catch (const std::ios_base::failure& failure) {
+    parser_->fail("the input cannot be read: " + failure.code().message());
+  }
+}
+
+std::size_t CsvReader::dropByteOrderMark(char* block) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t matched = 0;
+  while (matched < kByteOrderMark.size() &&
+         peekByte() == std::char_traits<char>::to_int_type(kByteOrderMark[matched])) {
+    input_.rdbuf()->sbumpc();
+    ++matched;
+  }
+  if (matched == kByteOrderMark.size()) {
+    return 0;
+  }
+  kByteOrderMark.copy(block, matched);
+  return matched;
+}
+
 void CsvReader::readBlock() {
   // Small blocks keep a record's growth checked as it is read. A block is
   // whatever the input has at hand, at least one byte, so a record is handed
   // on as soon as its line has come, however slowly a pipe delivers.
   std::array<char, 16384> block{};
   std::size_t length = 0;
-  int first = std::char_traits<char>::eof();
-  // The stream buffer itself, unlike the stream, reports a failed read (a
-  // directory, an I/O error) by throwing.
-  try {
-    first = input_.rdbuf()->sgetc();
-  } catch (const std::ios_base::failure& failure) {
-    parser_->fail("the input cannot be read: " + failure.code().message());
+  if (!started_) {
+    started_ = true;
+    length = dropByteOrderMark(block.data());
   }
-  if (first != std::char_traits<char>::eof()) {
+  if (length == 0 && peekByte() != std::char_traits<char>::eof()) {
     length = static_cast<std::size_t>(input_.readsome(block.data(), block.size()));
   }
   if (input_.bad()) {

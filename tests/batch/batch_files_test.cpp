@@ -220,6 +220,13 @@ TEST_F(BatchProgram, KeepsTheInputsLineEndsAndDropsAByteOrderMark) {
   EXPECT_TRUE(crlf.output.starts_with("id,iterations,")) << crlf.output;
   EXPECT_TRUE(crlf.output.ends_with(",0.2,\r\n")) << crlf.output;
   EXPECT_EQ(std::count(crlf.output.begin(), crlf.output.end(), '\n'), 2);
+  // As a spreadsheet writes it with every field quoted.
+  const ProgramRun quoted = batch(
+      "\xEF\xBB\xBF\"id\",\"iterations\",\"stock_price\",\"strike_price\","
+      "\"days_to_maturity\",\"one_plus_rate\",\"sigma\"\r\n"
+      "\"r\",\"2\",\"100\",\"100\",\"365\",\"1.05\",\".2\"\r\n");
+  EXPECT_EQ(quoted.status, 0) << quoted.errors;
+  EXPECT_EQ(quoted.output, crlf.output);
 }
 
 // Rows whose valuations take very different times, so that with several

@@ -28,8 +28,10 @@ class ReadError : public std::runtime_error {
 
 // Reads RFC 4180 CSV from a stream one record at a time, with libcsv in
 // strict mode: quoted fields with commas, quotes and line breaks; CR LF or
-// LF line ends; a last record without a line end; empty lines skipped.
-// Fields keep their blanks. Memory stays bounded whatever the input: a record
+// LF line ends; a last record without a line end; empty lines skipped; a
+// byte order mark at the start, as some spreadsheets write, dropped before
+// the parser sees it (a quoted first name after it is still quoted). Fields
+// keep their blanks. Memory stays bounded whatever the input: a record
 // may take kMaxRecordBytes (each field counted with its bookkeeping), the
 // input is read in small blocks.
 class CsvReader {
@@ -52,9 +54,15 @@ class CsvReader {
 
  private:
   void readBlock();
+  // The next byte without taking it, or EOF; throws ReadError.
+  int peekByte();
+  // Takes a byte order mark off the input; what it took of one that was not
+  // goes to block, and its length is returned.
+  std::size_t dropByteOrderMark(char* block);
 
   std::istream& input_;
   std::unique_ptr<Parser> parser_;
+  bool started_ = false;
   bool lineEndSeen_ = false;
   bool crlfLines_ = false;
   bool ended_ = false;
