@@ -51,8 +51,9 @@ void eraseProgressAndEnd(int signal) {
   std::raise(signal);
 }
 
-// The signals a user ends a batch with, while the progress line is shown;
-// those ignored (nohup, a background job) stay ignored.
+// The signals that end a batch (a user's Ctrl+C, a hangup, kill, a reader of
+// the results gone), while the progress line is shown; those ignored
+// (nohup, a background job) stay ignored.
 class ErasedOnSignal {
  public:
   ErasedOnSignal() {
@@ -75,7 +76,7 @@ class ErasedOnSignal {
   ErasedOnSignal& operator=(const ErasedOnSignal&) = delete;
 
  private:
-  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
 

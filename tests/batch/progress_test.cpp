@@ -56,7 +56,7 @@ class BatchOnATerminal {
     posix_spawnattr_init(&attributes);
     sigset_t ending;
     sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
       sigaddset(&ending, signal);
     }
     posix_spawnattr_setsigdefault(&attributes, &ending);
@@ -140,15 +140,16 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   EXPECT_EQ(written.find('\n'), std::string::npos) << "no line of its own";
 }
 
-// Ctrl+C, a hangup or kill end the batch as they would any program, but the
-// shell's next prompt must not start behind a stale progress line.
+// Ctrl+C, a hangup, kill or a closed pipe end the batch as they would any
+// program, but the shell's next prompt must not start behind a stale
+// progress line.
 TEST(Progress, IsErasedWhenASignalEndsTheBatch) {
   const std::string program = programUnderTest();
   if (program.empty()) {
     GTEST_SKIP() << "CALLVALUE_BINARY names no program";
   }
   const std::filesystem::path book = writeBook("progress_signal", 200000);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     BatchOnATerminal batch(program, book);
     ASSERT_TRUE(batch.started());
     batch.read(" left\x1b[K");
