@@ -1,6 +1,7 @@
 // callvalue: values an American call option on a binomial tree, through a
 // dialogue on the terminal or, when piped, on standard input and output; or
 // a CSV file of options at once (--batch).
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,9 +153,15 @@ int runBatchCommand(const Request& request) {
   std::ios::sync_with_stdio(false);
   batch::BatchOptions options;
   options.jobs = request.jobs;
+  const bool resultsToStandardOutput = !request.outputName || *request.outputName == "-";
+  // A closed standard output would be the descriptor the input file opens
+  // as, and the results would be written over it.
+  if (resultsToStandardOutput && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+    std::cerr << "callvalue: the standard output is closed\n";
+    return batch::kExitUnreadable;
+  }
   // Progress only on a terminal, and not on the one the results scroll on.
-  const bool resultsOnTerminal =
-      (!request.outputName || *request.outputName == "-") && isatty(STDOUT_FILENO) == 1;
+  const bool resultsOnTerminal = resultsToStandardOutput && isatty(STDOUT_FILENO) == 1;
   options.progress = isatty(STDERR_FILENO) == 1 && !resultsOnTerminal;
   const std::string& inputName = request.batchInput;
   std::ifstream file;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "option_cells.hpp"
@@ -299,16 +300,21 @@ TEST_F(BatchProgram, NeverWritesIntoTheFileItReads) {
       std::filesystem::temp_directory_path() / ("callvalue_same_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string book = (folder / "book.csv").string();
-  // Truncated before it is read, or fed its own results without end.
-  for (const char* command :
-       {R"("$1" --batch - --output "$2" <"$2")", R"("$1" --batch - --output "$2" <"$2.link")",
-        R"("$1" --batch "$2" >>"$2")", R"("$1" --batch - <"$2" >>"$2")"}) {
+  // Truncated before it is read, fed its own results without end, or opened
+  // as the standard output that was closed.
+  const std::pair<const char*, const char*> kCommands[] = {
+      {R"("$1" --batch - --output "$2" <"$2")", "the output "},
+      {R"("$1" --batch - --output "$2" <"$2.link")", "the output "},
+      {R"("$1" --batch "$2" >>"$2")", "the standard output is the input file"},
+      {R"("$1" --batch - <"$2" >>"$2")", "the standard output is the input file"},
+      {R"("$1" --batch "$2" >&-)", "the standard output is closed"}};
+  for (const auto& [command, message] : kCommands) {
     { std::ofstream(book) << kHeader << kRow << "\n"; }
     std::filesystem::remove(book + ".link");
     std::filesystem::create_symlink(book, book + ".link");
     const ProgramRun refused = shell(command, book);
     EXPECT_EQ(refused.status, 2) << command;
-    EXPECT_TRUE(refused.errors.starts_with("callvalue: the ")) << refused.errors;
+    EXPECT_TRUE(refused.errors.starts_with(std::string("callvalue: ") + message)) << refused.errors;
     std::ifstream kept(book);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), kHeader + kRow + "\n")
         << command;
