@@ -184,7 +184,8 @@ RowReading OptionColumns::read(const Record& row) const {
     if (dividendYield_) {
       option.dividendYield = number(*dividendYield_, kDividendYield);
     }
-    if (dividendDays_) {
+    // The dialogue asks for the dates only after a yield other than zero.
+    if (dividendDays_ && !option.dividendYield.isZero()) {
       option.dividendDates = readDates(row[*dividendDays_]);
     }
     return {option, ""};
