@@ -23,8 +23,8 @@ using testing_support::programUnderTest;
 
 // A book of options at 224 steps, each a few hundred microseconds at one job.
 std::filesystem::path writeBook(const std::string& name, int rows) {
-  const std::filesystem::path book = std::filesystem::temp_directory_path() /
-                                     ("callvalue_" + name + "_" + std::to_string(getpid()));
+  std::filesystem::path book = std::filesystem::temp_directory_path() /
+                               ("callvalue_" + name + "_" + std::to_string(getpid()));
   std::ofstream file(book);
   file << "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n";
   for (int row = 0; row < rows; ++row) {
