@@ -42,6 +42,24 @@ TEST_F(RealTerminalTest, RedrawsInPlaceSoTheHistoryHoldsTheBannerOnce) {
   expectTerminalPutBack();
 }
 
+TEST_F(RealTerminalTest, WhatScrollsOffTheScreenIsInTheHistory) {
+  start(80);
+  expectLine(8, "?");
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  dialogue.answer("Y");
+  pane_->paste(dialogue.typed("\r"));
+  expectLine(24, "?");
+  // The banner has scrolled off the screen: the terminal keeps it above,
+  // once, as it keeps any output that scrolls.
+  const Screen everything = pane_->historyAndScreen();
+  EXPECT_EQ(std::count(everything.begin(), everything.end(), firstScreen().front()), 1)
+      << dump(everything);
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 // The rows a window of so many lines shows of the screen: its last ones,
 // down to line 24, where the cursor and the prompt stand.
 Screen bottomRows(const Screen& screen, std::size_t lines) {
