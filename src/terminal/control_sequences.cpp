@@ -38,8 +38,4 @@ std::size_t cursorPosition(int line, int column, NumberedSequence& out) noexcept
   return numbered(line, column, 'H', out);
 }
 
-std::string deleteLines(int count) {
-  return count == 1 ? std::string("\x1b[M") : "\x1b[" + std::to_string(count) + "M";
-}
-
 }  // namespace terminal::sequences

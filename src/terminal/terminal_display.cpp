@@ -130,7 +130,7 @@ void TerminalDisplay::flush() {
   if (shownKnown_) {
     const int moved = rowsMovedUp(view);
     if (moved > 0 && moved < shownAreaRows_) {
-      scrollWindow(moved, shownAreaRows_);
+      scrollWindow(moved);
     }
   }
   int lastWrittenRow = 0;
@@ -258,25 +258,20 @@ void TerminalDisplay::forgetWindow() {
   terminalCursor_.reset();
 }
 
-void TerminalDisplay::scrollWindow(int rows, int areaRows) {
+void TerminalDisplay::scrollWindow(int rows) {
   // No scrolling region is ever set: a terminal drops it whenever its window
   // is resized, which may happen between the program's look at the size and
   // its write. The rows below the area (line 25 and any below the screen)
   // are blank, so moving them up with the area changes nothing they show.
-  if (areaRows == size_.lines) {
-    // The whole window: line feeds at its last row, and what scrolls off
-    // its top goes to the terminal's history, as with any output.
-    const int column =
-        terminalCursor_ && terminalCursor_->line == size_.lines ? terminalCursor_->column : 1;
-    moveTo(Position{size_.lines, column});
-    for (int count = 0; count < rows; ++count) {
-      out_ += sequences::kLineFeed;
-    }
-    terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
-  } else {
-    moveTo(Position{1, 1});
-    out_ += sequences::deleteLines(rows);
+  // Line feeds at the window's last row scroll the whole window, and what
+  // leaves its top goes to the terminal's history, as with any output;
+  // deleting lines would drop it.
+  const int column = terminalCursor_ ? terminalCursor_->column : 1;
+  moveTo(Position{size_.lines, column});
+  for (int count = 0; count < rows; ++count) {
+    out_ += sequences::kLineFeed;
   }
+  terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
   std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
   std::fill(shown_.end() - rows, shown_.end(),
             std::string(static_cast<std::size_t>(size_.columns), kBlank));

@@ -130,16 +130,16 @@ TEST_F(TerminalDisplayTest, AKeyTypedAndALineEndCostWhatTheyShow) {
   EXPECT_EQ(out_.drain(), "\n\rNEXT\n\r? ");
 }
 
-TEST_F(TerminalDisplayTest, ScrollsWithoutAScrollingRegionByDeletingTheFirstLine) {
+TEST_F(TerminalDisplayTest, ScrollsWithoutAScrollingRegionByLineFeedsAtTheLastRow) {
   put(24, 1, "x");
   display_.scrollUp();
   put(24, 1, "y");
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[M\x1b[23;1Hx\n\ry");
+  EXPECT_EQ(out_.drain(), "\x1b[25;1H\n\x1b[23;1Hx\n\ry");
   display_.scrollUp();
   display_.scrollUp();
   display_.flush();
-  EXPECT_EQ(out_.drain(), "\x1b[1;1H\x1b[2M");
+  EXPECT_EQ(out_.drain(), "\n\n\n");
 }
 
 TEST_F(TerminalDisplayTest, InsertModeChangesTheCursorShape) {
@@ -239,7 +239,9 @@ TEST_F(WindowTest, TheScreenScrollsLines1To24AndLine25StaysBlank) {
   flush();
   EXPECT_EQ(window_.rows(), joined(numbered(2, 23), {"? 1", "?", ""}));
   expectCursor(24, 3);
-  EXPECT_TRUE(window_.history().empty());
+  // What scrolled off line 1 is in the terminal's history, as after any
+  // output that scrolls.
+  EXPECT_EQ(window_.history(), std::vector<std::string>{"LINE 1" + std::string(74, ' ')});
 }
 
 class ShortWindowTest : public WindowTest {

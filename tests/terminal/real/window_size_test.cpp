@@ -42,20 +42,44 @@ TEST_F(RealTerminalTest, RedrawsInPlaceSoTheHistoryHoldsTheBannerOnce) {
   expectTerminalPutBack();
 }
 
+// Runs on a window of 80x25 whose first valuation and "Y" have scrolled the
+// banner off the screen.
+class ScrolledTest : public RealTerminalTest {
+ protected:
+  void SetUp() override {
+    RealTerminalTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    start(80);
+    expectLine(8, "?");
+    dialogue_.value(kOneStep);
+    dialogue_.answer("Y");
+    pane_->paste(dialogue_.typed("\r"));
+    expectLine(24, "?");
+  }
+
+  Dialogue dialogue_;
+};
+
+TEST_F(ScrolledTest, WhatScrollsOffTheScreenIsInTheHistory) {
+  // The banner has scrolled off the screen: the terminal keeps it above,
+  // once, as it keeps any output that scrolls.
+  const Screen everything = pane_->historyAndScreen();
+  EXPECT_EQ(std::count(everything.begin(), everything.end(), firstScreen().front()), 1)
+      << dump(everything);
+  pane_->key("C-c");
+  EXPECT_EQ(endStatus(), "0");
+  expectTerminalPutBack();
+}
+
 // The rows a window of so many lines shows of the screen: its last ones,
 // down to line 24, where the cursor and the prompt stand.
 Screen bottomRows(const Screen& screen, std::size_t lines) {
   return {screen.begin() + static_cast<std::ptrdiff_t>(24 - lines), screen.begin() + 24};
 }
 
-TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAllOfIt) {
-  start(80);
-  expectLine(8, "?");
-  Dialogue dialogue;
-  dialogue.value(kOneStep);
-  dialogue.answer("Y");
-  pane_->paste(dialogue.typed("\r"));
-  expectLine(24, "?");
+TEST_F(ScrolledTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAllOfIt) {
   resize(80, 20);
   expectLine(18, "ENTER THE NUMBER OF ITERATIONS DESIRED");
   expectLine(19, "EXAMPLE: 150");
@@ -63,13 +87,13 @@ TEST_F(RealTerminalTest, AShorterWindowShowsTheBottomOfTheScreenAndGrowsBackToAl
   expectCursor("20;3");
 
   // Typed key by key on the short window, line ends scrolling it.
-  const std::size_t typedBefore = dialogue.entries().size();
-  dialogue.value(kTwoSteps);
-  for (std::size_t entry = typedBefore; entry < dialogue.entries().size(); ++entry) {
-    pane_->type(dialogue.entries()[entry]);
+  const std::size_t typedBefore = dialogue_.entries().size();
+  dialogue_.value(kTwoSteps);
+  for (std::size_t entry = typedBefore; entry < dialogue_.entries().size(); ++entry) {
+    pane_->type(dialogue_.entries()[entry]);
     pane_->key("Enter");
   }
-  const Screen full = dialogue.screen();
+  const Screen full = dialogue_.screen();
   Screen shown;
   EXPECT_TRUE(eventually([&] {
     shown = pane_->screen();

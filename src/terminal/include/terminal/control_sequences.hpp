@@ -16,9 +16,6 @@
 //   ESC [ ? 25 l     hide the cursor (while a write too long to be shown at once
 //                    is drawn, and while the program computes)
 //   ESC [ ? 25 h     show the cursor (while a key is awaited, and at the end)
-//   ESC [ n M        delete n lines at the cursor (at line 1: scroll the
-//                    window's lines up by n, blank lines coming in at the
-//                    bottom; no scrolling region is needed for it)
 //   LF               a line down; at the window's last line: scroll it up
 //   CR, BS           to column 1; one column left
 //   ESC [ r          scrolling region back to the whole screen, at the start,
@@ -52,8 +49,5 @@ using NumberedSequence = std::array<char, kMaxNumberedSequence>;
 // ESC [ line ; column H. Writes into a fixed buffer and allocates nothing, so
 // the signal handlers can use it. Returns the number of bytes written.
 std::size_t cursorPosition(int line, int column, NumberedSequence& out) noexcept;
-
-// ESC [ count M, count >= 1 (ESC [ M for one).
-std::string deleteLines(int count);
 
 }  // namespace terminal::sequences

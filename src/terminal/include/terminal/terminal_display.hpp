@@ -72,9 +72,8 @@ class TerminalDisplay final : public console::Display {
   [[nodiscard]] std::string rowText(const Layout& view, int row) const;
   [[nodiscard]] int rowsMovedUp(const Layout& view) const;
   void forgetWindow();
-  // The window's rows up by so many, the first areaRows of them showing
-  // the scrolling area.
-  void scrollWindow(int rows, int areaRows);
+  // The window's rows up by so many.
+  void scrollWindow(int rows);
   void rewriteRow(int row, const std::string& text);
   void writeRange(int row, const std::string& text, std::size_t from, std::size_t to);
   // The cheapest way there from where the terminal's cursor stands: a line
