@@ -25,6 +25,7 @@
 #include "console/run_end.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
+#include "terminal/fd_output.hpp"
 #include "terminal/session.hpp"
 #include "valuation/valuation.hpp"
 
@@ -63,7 +64,7 @@ constexpr std::string_view kDescription =
     "or could not be read, 2 when the command line or the file is unusable.\n";
 
 // The dialogue from the banner to the end of the run; returns the exit status.
-int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
+int runDialogueToItsEnd(terminal::Session& session, console::BreakFlag& breakFlag) {
   console::Console console(session.display(), session.keys(), breakFlag, session.lineWidth(),
                            session.scrollHeight());
   program_state::ProgramState state;
@@ -79,6 +80,16 @@ int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
     return console::endRun(console, console::kExitFailure);
   }
   return console::endRun(console, console::kExitNormal);
+}
+
+// The dialogue; an output that fails ends it at once, as a failure.
+int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
+  try {
+    return runDialogueToItsEnd(session, breakFlag);
+  } catch (const terminal::OutputFailure& failure) {
+    std::cerr << "callvalue: " << failure.what() << '\n';
+    return console::kExitFailure;
+  }
 }
 
 // The cores this process may run on.

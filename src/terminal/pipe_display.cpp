@@ -1,6 +1,8 @@
 #include "terminal/pipe_display.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "console/screen.hpp"
 #include "terminal/fd_output.hpp"
@@ -85,18 +87,22 @@ void PipeDisplay::bell() {}
 
 void PipeDisplay::flush() {
   takeFinishedRows();
-  writeOut();
+  writeOrThrow();
 }
 
 void PipeDisplay::showAll() {
   takeFinishedRows();
   takeMarkerRow();
-  writeOut();
+  writeOrThrow();
 }
 
 void PipeDisplay::finish() {
   entryHeld_ = false;
-  showAll();
+  takeFinishedRows();
+  takeMarkerRow();
+  // At the session's close nothing is left to tell; a failing output has
+  // failed an earlier write already.
+  static_cast<void>(writeOut());
 }
 
 void PipeDisplay::keyTaken(console::KeyKind kind) {
@@ -142,9 +148,16 @@ std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end)
   return column;
 }
 
-void PipeDisplay::writeOut() {
-  writeAll(outFd_, out_);
+bool PipeDisplay::writeOut() {
+  const bool written = writeAll(outFd_, out_);
   out_.clear();
+  return written;
+}
+
+void PipeDisplay::writeOrThrow() {
+  if (!writeOut()) {
+    throw OutputFailure(errno, std::generic_category(), "the output could not be written");
+  }
 }
 
 std::string& PipeDisplay::row(int line) {

@@ -38,7 +38,11 @@ class PipedProgramTest : public testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input_.readEnd(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output_.writeEnd(), STDOUT_FILENO);
+    if (outputPath_ == nullptr) {
+      posix_spawn_file_actions_adddup2(&actions, output_.writeEnd(), STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath_, O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::array<char*, 2> argv{const_cast<char*>(binary), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), environ), 0);
@@ -109,6 +113,8 @@ class PipedProgramTest : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Where standard output goes instead of the pipe read by the test.
+  const char* outputPath_ = nullptr;
   TestPipe input_;
   TestPipe output_;
   std::string output_text_;
@@ -181,6 +187,18 @@ TEST_F(PipedProgramTest, AnEntryIsEchoedOnlyWhenItEnds) {
 
 // Answers full of escapes, sent in one go or piece by piece with pauses
 // longer than any wait a terminal would allow: the transcript is the same.
+class FullOutputTest : public PipedProgramTest {
+ protected:
+  FullOutputTest() { outputPath_ = "/dev/full"; }
+};
+
+TEST_F(FullOutputTest, AnOutputThatCannotBeWrittenEndsTheRunAtOnceAsAFailure) {
+  // A whole valuation answered, and the input kept open: the run neither
+  // ends as a success nor waits for more.
+  input_.send("2\n100\n100\n365\nN\n1.05\nN\n.2\n0\nN\n");
+  EXPECT_EQ(exitStatus(), 1);
+}
+
 struct Delivery {
   const char* name;
   milliseconds pause;

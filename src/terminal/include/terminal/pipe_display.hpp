@@ -56,7 +56,10 @@ class PipeDisplay final : public console::Display {
   // Appends a row's text from a column on, up to but not including the
   // column end; returns the column behind what it appended.
   std::size_t takeText(int line, std::size_t column, std::size_t end);
-  void writeOut();
+  // Writes what was taken; says whether all of it was written.
+  bool writeOut();
+  // Writes what was taken, or throws OutputFailure.
+  void writeOrThrow();
   std::string& row(int line);
 
   int outFd_;
