@@ -62,7 +62,7 @@ void TerminalDisplay::clear() {
   terminalCursor_ = Position{};
   shown_.assign(static_cast<std::size_t>(size_.lines),
                 std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  shownParts_.assign(shown_.size(), Part{});
+  shownPieces_.assign(shown_.size(), LinePiece{});
   shownKnown_ = true;
   shownAreaRows_ = 0;
   moveCursor(1, 1);
@@ -143,8 +143,8 @@ void TerminalDisplay::flush() {
       lastWrittenRow = row + 1;
     }
     const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
-    shownParts_[static_cast<std::size_t>(row)] =
-        index < view.parts.size() ? view.parts[index] : Part{};
+    shownPieces_[static_cast<std::size_t>(row)] =
+        index < view.pieces.size() ? view.pieces[index] : LinePiece{};
   }
   shownKnown_ = true;
   shownAreaRows_ = std::clamp(view.areaRows - view.top, 0, size_.lines);
@@ -157,7 +157,7 @@ void TerminalDisplay::flush() {
   }
   // What a terminal takes in one piece it shows at once, so the cursor's way
   // through it cannot be seen (an echoed key, a line end and the next
-  // question); a longer write may be shown in parts, and the cursor is
+  // question); a longer write may be shown piecemeal, and the cursor is
   // hidden until it stands where it belongs.
   std::string bytes;
   if (cursorShown_ != false && (!cursorVisible_ || out_.size() > kOnePieceWrite)) {
@@ -194,11 +194,11 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
   int lastWritten = -1;
   int cursorRow = 0;
   for (int line = 1; line <= console::Screen::kLines; ++line) {
-    const int first = static_cast<int>(view.parts.size());
+    const int first = static_cast<int>(view.pieces.size());
     // A line wider than the window goes on in the window's next rows.
-    const int parts = std::max(1, (reach_[at(line)] + columns - 1) / columns);
-    for (int index = 0; index < parts; ++index) {
-      view.parts.push_back(Part{identity_[at(line)], index});
+    const int pieceCount = std::max(1, (reach_[at(line)] + columns - 1) / columns);
+    for (int index = 0; index < pieceCount; ++index) {
+      view.pieces.push_back(LinePiece{identity_[at(line)], index});
       view.lineOf.push_back(line);
     }
     if (line == cursor_.line) {
@@ -206,7 +206,7 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
       view.cursor.column = (cursor_.column - 1) % columns + 1;
     }
     if (line <= scrollHeight_) {
-      view.areaRows = static_cast<int>(view.parts.size());
+      view.areaRows = static_cast<int>(view.pieces.size());
       if (reach_[at(line)] > 0) {
         lastWritten = view.areaRows - 1;
       }
@@ -224,9 +224,9 @@ std::string TerminalDisplay::rowText(const Layout& view, int row) const {
   const auto columns = static_cast<std::size_t>(size_.columns);
   std::string text(columns, kBlank);
   const auto index = static_cast<std::size_t>(row);
-  if (index < view.parts.size()) {
+  if (index < view.pieces.size()) {
     const std::string& line = rows_[at(view.lineOf[index])];
-    const std::size_t from = static_cast<std::size_t>(view.parts[index].index) * columns;
+    const std::size_t from = static_cast<std::size_t>(view.pieces[index].index) * columns;
     if (from < line.size()) {
       const std::size_t count = std::min(columns, line.size() - from);
       std::copy_n(line.begin() + static_cast<std::ptrdiff_t>(from), count, text.begin());
@@ -237,13 +237,13 @@ std::string TerminalDisplay::rowText(const Layout& view, int row) const {
 
 int TerminalDisplay::rowsMovedUp(const Layout& view) const {
   for (int row = 0; row < shownAreaRows_; ++row) {
-    const Part& part = shownParts_[static_cast<std::size_t>(row)];
-    if (part.identity < 0) {
+    const LinePiece& piece = shownPieces_[static_cast<std::size_t>(row)];
+    if (piece.identity < 0) {
       continue;
     }
-    const auto found = std::find(view.parts.begin(), view.parts.end(), part);
-    if (found != view.parts.end()) {
-      return row - (static_cast<int>(found - view.parts.begin()) - view.top);
+    const auto found = std::find(view.pieces.begin(), view.pieces.end(), piece);
+    if (found != view.pieces.end()) {
+      return row - (static_cast<int>(found - view.pieces.begin()) - view.top);
     }
   }
   return 0;
@@ -252,7 +252,7 @@ int TerminalDisplay::rowsMovedUp(const Layout& view) const {
 void TerminalDisplay::forgetWindow() {
   shown_.assign(static_cast<std::size_t>(size_.lines),
                 std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  shownParts_.assign(shown_.size(), Part{});
+  shownPieces_.assign(shown_.size(), LinePiece{});
   shownKnown_ = false;
   shownAreaRows_ = 0;
   terminalCursor_.reset();
@@ -275,8 +275,8 @@ void TerminalDisplay::scrollWindow(int rows) {
   std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
   std::fill(shown_.end() - rows, shown_.end(),
             std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  std::rotate(shownParts_.begin(), shownParts_.begin() + rows, shownParts_.end());
-  std::fill(shownParts_.end() - rows, shownParts_.end(), Part{});
+  std::rotate(shownPieces_.begin(), shownPieces_.begin() + rows, shownPieces_.end());
+  std::fill(shownPieces_.end() - rows, shownPieces_.end(), LinePiece{});
 }
 
 void TerminalDisplay::rewriteRow(int row, const std::string& text) {

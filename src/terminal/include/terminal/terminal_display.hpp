@@ -47,18 +47,18 @@ class TerminalDisplay final : public console::Display {
     int column = 1;
     friend bool operator==(const Position&, const Position&) = default;
   };
-  // A row of the window: one part of a line of the screen, a line longer
-  // than the window being cut into parts. A line keeps its identity when
+  // A row of the window: one piece of a line of the screen, a line longer
+  // than the window being cut into pieces. A line keeps its identity when
   // the screen scrolls, so a row can be found again after it moved.
-  struct Part {
+  struct LinePiece {
     int identity = -1;
     int index = 0;
-    friend bool operator==(const Part&, const Part&) = default;
+    friend bool operator==(const LinePiece&, const LinePiece&) = default;
   };
   // The screen's lines cut into rows of the window's width, and which of the
   // rows the window shows.
   struct Layout {
-    std::vector<Part> parts;
+    std::vector<LinePiece> pieces;
     // The screen line of each row.
     std::vector<int> lineOf;
     // The rows of the scrolling area, from the first.
@@ -105,7 +105,7 @@ class TerminalDisplay final : public console::Display {
   bool normalShapeSent_ = false;
   // What the terminal shows, as far as the bytes sent tell.
   std::vector<std::string> shown_;
-  std::vector<Part> shownParts_;
+  std::vector<LinePiece> shownPieces_;
   bool shownKnown_ = false;
   // The rows of the window, from the first, that show the scrolling area.
   int shownAreaRows_ = 0;
