@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "numeric/checked_float.hpp"
+#include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
@@ -197,7 +199,8 @@ class FloatTree {
   }
 
  private:
-  static numeric::Real real(int count) { return numeric::Real(static_cast<float>(count)); }
+  // Every count here lies from 0 to FloatRows::kSize, well inside 16 bits.
+  static numeric::Real real(int count) { return numeric::toReal(static_cast<std::int16_t>(count)); }
 
   // Whether row(1..last) is exact: a test of every element, without a
   // branch.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
+#include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
 #include "program_state/program_state.hpp"
@@ -24,7 +26,7 @@ class PowerTable {
   PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {
     for (int exponent = 0; exponent <= lastExponent; ++exponent) {
       powers_[exponent] =
-          numeric::realPowInFloat(base, numeric::Real(static_cast<float>(exponent)));
+          numeric::realPowInFloat(base, numeric::toReal(static_cast<std::int16_t>(exponent)));
     }
   }
   // A table that holds nothing: every power goes to realPow.
