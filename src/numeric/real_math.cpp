@@ -145,9 +145,11 @@ Real realPowInGeneral(Real base, Real exponent) {
   const Real whole = wholePart(exponent);
   const auto count = static_cast<unsigned>(magnitude(whole).toDouble());
   // A whole exponent has no fraction to raise (its factor is exactly 1), so
-  // the power alone is the result, or divides 1.
+  // the power alone is the result, or divides 1. realPow reaches here only
+  // when realPowInFloat found the float chain unfit for this base and count,
+  // so the Real chain runs at once.
   if (whole == exponent) {
-    const Real power = wholePower(base, count);
+    const Real power = wholePowerBySquaring(base, count);
     return exponent.isNegative() ? kOne / power : power;
   }
   const Real fraction = exponent - whole;
