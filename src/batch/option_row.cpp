@@ -44,8 +44,10 @@ bool isBlank(std::string_view cell) {
 // the reason the prompt would have asked again.
 Real readNumber(std::string_view column, std::string_view cell) {
   const std::string where = std::string(column) + ": ";
-  if (cell.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) {
-    throw UnreadableCell(where + "longer than the 255 characters of an entry");
+  constexpr auto kLongest = static_cast<std::size_t>(console::Console::kMaxEntryLength);
+  if (cell.size() > kLongest) {
+    throw UnreadableCell(where + "longer than the " + std::to_string(kLongest) +
+                         " characters of an entry");
   }
   const console::NumbersEntry entry = console::parseNumbers(cell, 1);
   switch (entry.verdict) {
