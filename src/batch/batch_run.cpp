@@ -320,12 +320,9 @@ class Pipeline {
       }
       if (ended) {
         ready_.notify_one();
-      } else {
-        work_.notify_one();
-      }
-      if (ended) {
         return;
       }
+      work_.notify_one();
     }
   }
 
