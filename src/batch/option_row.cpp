@@ -137,13 +137,14 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
   billAskedDiscount_ = findColumn(header, kBillAskedDiscount);
   // The bill's quotes come all three or not at all; without them the rate
   // is typed.
-  if (billDays_ || billBidDiscount_ || billAskedDiscount_ || !onePlusRate_) {
-    if (!onePlusRate_ && !billDays_ && !billBidDiscount_ && !billAskedDiscount_) {
-      throw HeaderError("the header has no column \"" + std::string(kOnePlusRate) +
-                        "\", nor the bill's quotes \"" + std::string(kBillDays) + "\", \"" +
-                        std::string(kBillBidDiscount) + "\" and \"" +
-                        std::string(kBillAskedDiscount) + "\"");
-    }
+  const bool anyQuote = billDays_ || billBidDiscount_ || billAskedDiscount_;
+  if (!onePlusRate_ && !anyQuote) {
+    throw HeaderError("the header has no column \"" + std::string(kOnePlusRate) +
+                      "\", nor the bill's quotes \"" + std::string(kBillDays) + "\", \"" +
+                      std::string(kBillBidDiscount) + "\" and \"" +
+                      std::string(kBillAskedDiscount) + "\"");
+  }
+  if (anyQuote) {
     requireColumn(header, kBillDays);
     requireColumn(header, kBillBidDiscount);
     requireColumn(header, kBillAskedDiscount);
