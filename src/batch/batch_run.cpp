@@ -37,14 +37,18 @@ struct Row {
   bool done = false;       // guarded by the pipeline's mutex
 };
 
+// Carriage return, then erase to the end of the line (EL): the progress line
+// gone, the cursor where it started.
+constexpr std::string_view kEraseProgress = "\r\x1b[K";
+
 // Whether the progress line is on the terminal, for a signal that ends the
 // batch to erase it on its way: the shell's prompt then starts on a clean line.
 std::atomic<bool> progressShown{false};
 
 void eraseProgressAndEnd(int signal) {
   if (progressShown.load()) {
-    constexpr std::string_view kErase = "\r\x1b[K";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kErase.data(), kErase.size());
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, kEraseProgress.data(), kEraseProgress.size());
   }
   // The signal's own end, so that the caller sees the batch ended by it.
   std::signal(signal, SIG_DFL);
@@ -111,8 +115,9 @@ class Progress {
       line += ", " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
               std::to_string(left % 60) + " left";
     }
-    // Carriage return, the line, then erase to the end of the line (EL).
-    errors_ << '\r' << line << "\x1b[K" << std::flush;
+    // Written over the old line, then what is left of that erased (the
+    // erase without its carriage return).
+    errors_ << '\r' << line << kEraseProgress.substr(1) << std::flush;
     shown_ = true;
     progressShown = true;
   }
@@ -120,7 +125,7 @@ class Progress {
   void clear() {
     if (shown_) {
       progressShown = false;
-      errors_ << "\r\x1b[K" << std::flush;
+      errors_ << kEraseProgress << std::flush;
       shown_ = false;
     }
   }
@@ -315,12 +320,9 @@ class Pipeline {
       }
       if (ended) {
         ready_.notify_one();
-      } else {
-        work_.notify_one();
-      }
-      if (ended) {
         return;
       }
+      work_.notify_one();
     }
   }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <ios>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -48,7 +49,7 @@ struct CsvReader::Parser {
 
   void checkBounds() {
     if (currentTooLong || csv_get_buffer_size(&state) > kMaxRecordBytes) {
-      fail("a record longer than 1 MiB");
+      fail("a record longer than " + std::to_string(kMaxRecordBytes >> 20) + " MiB");
     }
   }
 };

@@ -44,8 +44,10 @@ bool isBlank(std::string_view cell) {
 // the reason the prompt would have asked again.
 Real readNumber(std::string_view column, std::string_view cell) {
   const std::string where = std::string(column) + ": ";
-  if (cell.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) {
-    throw UnreadableCell(where + "longer than the 255 characters of an entry");
+  constexpr auto kLongest = static_cast<std::size_t>(console::Console::kMaxEntryLength);
+  if (cell.size() > kLongest) {
+    throw UnreadableCell(where + "longer than the " + std::to_string(kLongest) +
+                         " characters of an entry");
   }
   const console::NumbersEntry entry = console::parseNumbers(cell, 1);
   switch (entry.verdict) {
@@ -135,13 +137,14 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
   billAskedDiscount_ = findColumn(header, kBillAskedDiscount);
   // The bill's quotes come all three or not at all; without them the rate
   // is typed.
-  if (billDays_ || billBidDiscount_ || billAskedDiscount_ || !onePlusRate_) {
-    if (!onePlusRate_ && !billDays_ && !billBidDiscount_ && !billAskedDiscount_) {
-      throw HeaderError("the header has no column \"" + std::string(kOnePlusRate) +
-                        "\", nor the bill's quotes \"" + std::string(kBillDays) + "\", \"" +
-                        std::string(kBillBidDiscount) + "\" and \"" +
-                        std::string(kBillAskedDiscount) + "\"");
-    }
+  const bool anyQuote = billDays_ || billBidDiscount_ || billAskedDiscount_;
+  if (!onePlusRate_ && !anyQuote) {
+    throw HeaderError("the header has no column \"" + std::string(kOnePlusRate) +
+                      "\", nor the bill's quotes \"" + std::string(kBillDays) + "\", \"" +
+                      std::string(kBillBidDiscount) + "\" and \"" +
+                      std::string(kBillAskedDiscount) + "\"");
+  }
+  if (anyQuote) {
     requireColumn(header, kBillDays);
     requireColumn(header, kBillBidDiscount);
     requireColumn(header, kBillAskedDiscount);
