@@ -9,9 +9,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -101,15 +101,6 @@ int coresAvailable() {
   return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-// The size of a regular file behind a descriptor, for the time left.
-std::optional<std::uintmax_t> regularFileSize(int descriptor) {
-  struct stat status {};
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    return static_cast<std::uintmax_t>(status.st_size);
-  }
-  return std::nullopt;
-}
-
 // Whether two files are one regular file, so that writing the one would
 // destroy the other while it is read, or feed it without end (">>").
 bool sameRegularFile(const struct stat& one, const struct stat& other) {
@@ -177,23 +168,21 @@ int runBatchCommand(const Request& request) {
   const std::string& inputName = request.batchInput;
   std::ifstream file;
   std::istream* input = &std::cin;
-  if (inputName.empty() || inputName == "-") {
-    options.inputBytes = regularFileSize(STDIN_FILENO);
-  } else {
+  if (!inputName.empty() && inputName != "-") {
     file.open(inputName, std::ios::binary);
     if (!file) {
       std::cerr << "callvalue: cannot read " << inputName << ": " << std::strerror(errno) << '\n';
       return batch::kExitUnreadable;
-    }
-    std::error_code error;
-    if (const std::uintmax_t size = std::filesystem::file_size(inputName, error); !error) {
-      options.inputBytes = size;
     }
     input = &file;
   }
   struct stat inputStatus {};
   const bool inputKnown = input == &file ? stat(inputName.c_str(), &inputStatus) == 0
                                          : fstat(STDIN_FILENO, &inputStatus) == 0;
+  // The size of a regular file, for the time left.
+  if (inputKnown && S_ISREG(inputStatus.st_mode)) {
+    options.inputBytes = static_cast<std::uintmax_t>(inputStatus.st_size);
+  }
   std::ofstream results;
   std::ostream* output = &std::cout;
   if (request.outputName && *request.outputName != "-") {
