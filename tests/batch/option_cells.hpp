@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/csv_reader.hpp"
-#include "console/entry_parser.hpp"
+#include "number_text/entry_parser.hpp"
 #include "valuation/transcript.hpp"
 
 namespace batch::testing_support {
@@ -85,8 +85,8 @@ inline std::string dialogueAnswers(const OptionCells& cells) {
                    {"Y", cells.billBidDiscount, cells.billAskedDiscount, cells.billDays});
   }
   answers.insert(answers.end(), {"N", cells.sigma, cells.dividendYield});
-  const console::NumbersEntry yield = console::parseNumbers(cells.dividendYield, 1);
-  if (yield.verdict != console::EntryVerdict::Accepted || !yield.values.front().isZero()) {
+  const number_text::NumbersEntry yield = number_text::parseNumbers(cells.dividendYield, 1);
+  if (yield.verdict != number_text::EntryVerdict::Accepted || !yield.values.front().isZero()) {
     answers.push_back(std::to_string(cells.dividendDates.size()));
     answers.insert(answers.end(), cells.dividendDates.begin(), cells.dividendDates.end());
   }

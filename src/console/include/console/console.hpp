@@ -6,11 +6,11 @@
 
 #include "console/break_flag.hpp"
 #include "console/display.hpp"
-#include "console/entry_parser.hpp"
 #include "console/entry_view.hpp"
 #include "console/key_source.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "number_text/entry_parser.hpp"
 #include "numeric/real.hpp"
 
 namespace console {
@@ -69,7 +69,7 @@ class Console {
   Key awaitKey();
   // Moves behind the whole entry and ends its line.
   void leaveEntry(EntryView& view, const LineEditor& editor);
-  void rejectEntry(EntryVerdict verdict);
+  void rejectEntry(number_text::EntryVerdict verdict);
 
   KeySource& keys_;
   BreakFlag& breakFlag_;
