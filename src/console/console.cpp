@@ -146,16 +146,4 @@ void Console::close() {
   screen_.flush();
 }
 
-int Console::lineWidth() const {
-  return screen_.lineWidth();
-}
-
-int Console::cursorLine() const {
-  return screen_.cursorLine();
-}
-
-int Console::cursorColumn() const {
-  return screen_.cursorColumn();
-}
-
 }  // namespace console

@@ -28,7 +28,8 @@ struct RunStop {
 // keys from a KeySource.
 class Console {
  public:
-  static constexpr int kDefaultScrollHeight = 24;
+  // Every line but the last scrolls.
+  static constexpr int kDefaultScrollHeight = Screen::kLines - 1;
   static constexpr int kMaxEntryLength = LineEditor::kMaxLength;
 
   // Clears the screen, hides the cursor and puts it at line 1, column 1.
@@ -51,10 +52,6 @@ class Console {
 
   // Shows the cursor again in its normal shape; the screen keeps its text.
   void close();
-
-  int lineWidth() const;
-  int cursorLine() const;
-  int cursorColumn() const;
 
  private:
   void writeChars(std::string_view text);
