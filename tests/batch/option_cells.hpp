@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -8,7 +7,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "number_text/entry_parser.hpp"
-#include "valuation/transcript.hpp"
+#include "support/program_run.hpp"
 
 namespace batch::testing_support {
 
@@ -122,13 +121,8 @@ inline std::vector<Record> csvRecords(const std::string& text) {
   return records;
 }
 
-// The program named by CALLVALUE_BINARY, or empty.
-inline std::string programUnderTest() {
-  const char* program = std::getenv("CALLVALUE_BINARY");
-  return program == nullptr ? std::string() : std::string(program);
-}
-
-using valuation::testing_support::ProgramRun;
-using valuation::testing_support::runProgram;
+using ::testing_support::ProgramRun;
+using ::testing_support::programUnderTest;
+using ::testing_support::runProgram;
 
 }  // namespace batch::testing_support
