@@ -1,6 +1,10 @@
 # Thin wrapper over the CMake presets.
 .PHONY: run build test asan bench fuzz format tidy clean
 
+# ctest runs as many tests at once as the machine has processors, unless
+# CTEST_PARALLEL_LEVEL already says how many.
+export CTEST_PARALLEL_LEVEL ?= $(shell nproc)
+
 build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release
