@@ -4,6 +4,10 @@
 
 packages = tools/install_packages
 
+# ctest runs as many tests at once as the machine has processors, unless
+# CTEST_PARALLEL_LEVEL already says how many.
+export CTEST_PARALLEL_LEVEL ?= $(shell nproc)
+
 build:
 	$(packages) program
 	cmake --preset release >/dev/null

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "console/console.hpp"
 #include "numeric/failure.hpp"
 
@@ -11,10 +9,6 @@ namespace console {
 inline constexpr int kExitNormal = 0;
 // Exit status after a failure report, and when the input ended at a prompt.
 inline constexpr int kExitFailure = 1;
-
-// The report's line: the message, " in line " and the statement number
-// ("Division by zero in line 490").
-std::string failureReport(const numeric::RunFailure& failure);
 
 // The failure report: a line end, the message, " in line ", the statement
 // number, a line end; then endRun. Returns kExitFailure.
