@@ -10,6 +10,7 @@
 
 #include "batch/batch_run.hpp"
 #include "batch/csv_reader.hpp"
+#include "batch/result_row.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!header) {
       return 0;
     }
-    if (header->back() != batch::kFailure) {
+    if (header->back() != batch::resultColumns().back().name) {
       std::abort();
     }
     while (const std::optional<batch::Record> record = reader.next()) {

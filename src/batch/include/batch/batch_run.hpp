@@ -8,15 +8,6 @@
 
 namespace batch {
 
-// The columns a batch adds to each row, after the input's own.
-inline constexpr std::string_view kValue = "value";
-inline constexpr std::string_view kDelta = "delta";
-inline constexpr std::string_view kShownValue = "shown_value";
-inline constexpr std::string_view kShownDelta = "shown_delta";
-inline constexpr std::string_view kOnePlusRateUsed = "one_plus_rate_used";
-inline constexpr std::string_view kSigmaUsed = "sigma_used";
-inline constexpr std::string_view kFailure = "failure";
-
 // Exit statuses of a batch.
 inline constexpr int kExitAllValued = 0;
 inline constexpr int kExitRowFailed = 1;   // a row failed or could not be read
