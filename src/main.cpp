@@ -22,6 +22,7 @@
 #include "batch/batch_run.hpp"
 #include "console/break_flag.hpp"
 #include "console/console.hpp"
+#include "console/exit_status.hpp"
 #include "console/run_end.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
@@ -30,10 +31,6 @@
 #include "valuation/valuation.hpp"
 
 namespace {
-
-constexpr int kExitUsage = 2;
-// An error in the program itself rather than in the run (sysexits' EX_SOFTWARE).
-constexpr int kExitInternal = 70;
 
 constexpr std::string_view kSynopsis =
     "usage: callvalue [--help | --version]\n"
@@ -74,12 +71,12 @@ int runDialogueToItsEnd(terminal::Session& session, console::BreakFlag& breakFla
     return console::reportFailure(console, failure);
   } catch (const console::RunStop& stop) {
     if (stop.reason == console::RunStop::Reason::Break) {
-      return console::endRun(console, console::kExitNormal);
+      return console::endRun(console, console::kExitSuccess);
     }
     std::cerr << "callvalue: end of input at a prompt\n";
     return console::endRun(console, console::kExitFailure);
   }
-  return console::endRun(console, console::kExitNormal);
+  return console::endRun(console, console::kExitSuccess);
 }
 
 // The dialogue; an output that fails ends it at once, as a failure.
@@ -160,7 +157,7 @@ int runBatchCommand(const Request& request) {
   // as, and the results would be written over it.
   if (resultsToStandardOutput && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
     std::cerr << "callvalue: the standard output is closed\n";
-    return batch::kExitUnreadable;
+    return console::kExitUnusable;
   }
   // Progress only on a terminal, and not on the one the results scroll on.
   const bool resultsOnTerminal = resultsToStandardOutput && isatty(STDOUT_FILENO) == 1;
@@ -172,7 +169,7 @@ int runBatchCommand(const Request& request) {
     file.open(inputName, std::ios::binary);
     if (!file) {
       std::cerr << "callvalue: cannot read " << inputName << ": " << std::strerror(errno) << '\n';
-      return batch::kExitUnreadable;
+      return console::kExitUnusable;
     }
     input = &file;
   }
@@ -191,18 +188,18 @@ int runBatchCommand(const Request& request) {
     if (inputKnown && stat(outputName.c_str(), &outputStatus) == 0 &&
         sameRegularFile(inputStatus, outputStatus)) {
       std::cerr << "callvalue: the output " << outputName << " would overwrite the input\n";
-      return batch::kExitUnreadable;
+      return console::kExitUnusable;
     }
     results.open(outputName, std::ios::binary | std::ios::trunc);
     if (!results) {
       std::cerr << "callvalue: cannot write " << outputName << ": " << std::strerror(errno) << '\n';
-      return batch::kExitUnreadable;
+      return console::kExitUnusable;
     }
     output = &results;
   } else if (struct stat outputStatus{}; inputKnown && fstat(STDOUT_FILENO, &outputStatus) == 0 &&
                                          sameRegularFile(inputStatus, outputStatus)) {
     std::cerr << "callvalue: the standard output is the input file\n";
-    return batch::kExitUnreadable;
+    return console::kExitUnusable;
   }
   return batch::runBatch(*input, *output, std::cerr, options);
 }
@@ -213,15 +210,15 @@ int main(int argc, char** argv) {
   try {
     const std::optional<Request> request = readCommandLine(argc, argv);
     if (!request) {
-      return kExitUsage;
+      return console::kExitUnusable;
     }
     if (request->help) {
       std::cout << kSynopsis << kDescription;
-      return 0;
+      return console::kExitSuccess;
     }
     if (request->version) {
       std::cout << "callvalue " CALLVALUE_VERSION "\n";
-      return 0;
+      return console::kExitSuccess;
     }
     if (request->batch) {
       return runBatchCommand(*request);
@@ -236,5 +233,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::cerr << "callvalue: unexpected failure\n";
   }
-  return kExitInternal;
+  return console::kExitInternalError;
 }

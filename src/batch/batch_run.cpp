@@ -13,6 +13,7 @@
 #include "batch/progress.hpp"
 #include "batch/result_row.hpp"
 #include "batch/row_valuation.hpp"
+#include "console/exit_status.hpp"
 
 namespace batch {
 namespace {
@@ -132,7 +133,7 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   Header header = readHeader(reader);
   if (!header.columns) {
     note(header.problem);
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = recordBytes(header.names);
@@ -179,16 +180,16 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   progress.clear();
   if (rows.fault()) {
     note(*rows.fault());
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
   if (output) {
     output.flush();
   }
   if (!output) {
     note("the results cannot be written");
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
-  return anyFailed ? kExitRowFailed : kExitAllValued;
+  return anyFailed ? console::kExitFailure : console::kExitSuccess;
 }
 
 }  // namespace batch
