@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -40,6 +41,19 @@ class Numbers {
   int calls_ = 0;
 };
 
+// Sets a flag on its way out, so that a stage held by it ends also when a
+// test stops early.
+class Releases {
+ public:
+  explicit Releases(std::atomic<bool>& release) : release_(release) {}
+  ~Releases() { release_ = true; }
+  Releases(const Releases&) = delete;
+  Releases& operator=(const Releases&) = delete;
+
+ private:
+  std::atomic<bool>& release_;
+};
+
 // Waits, a while at most, for a condition another thread makes true.
 template <typename Condition>
 bool eventually(Condition condition) {
@@ -59,6 +73,10 @@ struct Timing {
   std::size_t inFlight;
 };
 
+void PrintTo(const Timing& timing, std::ostream* stream) {
+  *stream << timing.name;
+}
+
 class OrderedPipelineOrder : public testing::TestWithParam<Timing> {};
 
 // Later items are quicker through the stage than earlier ones, or random, so
@@ -66,6 +84,7 @@ class OrderedPipelineOrder : public testing::TestWithParam<Timing> {};
 TEST_P(OrderedPipelineOrder, KeepsTheSourcesOrderWhateverTheStagesTiming) {
   constexpr int kCount = 300;
   std::vector<microseconds> delays;
+  delays.reserve(kCount);
   std::mt19937 random(15);
   for (int item = 0; item < kCount; ++item) {
     delays.push_back(item % 2 == 0 ? microseconds((kCount - item) * 5)
@@ -119,6 +138,7 @@ TEST(OrderedPipeline, HoldsNoMoreThanItsBoundInFlight) {
         }
       },
       3, kInFlight);
+  const Releases releases(release);
   // With the stage held, the source is read up to the bound and no further.
   ASSERT_TRUE(eventually([&] { return produced == kInFlight; }));
   std::this_thread::sleep_for(milliseconds(50));
@@ -162,6 +182,7 @@ TEST(OrderedPipeline, IsReadyOnlyOnceTheOldestItemIsThrough) {
                                   }
                                 },
                                 2, 2);
+  const Releases releases(release);
   // Item 1 is through long before item 0, which holds it back.
   std::this_thread::sleep_for(milliseconds(50));
   EXPECT_FALSE(pipeline.nextIsReady());
