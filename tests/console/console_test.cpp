@@ -304,7 +304,7 @@ TEST(ConsoleBreak, ARaisedFlagStopsTheRunBehindThePrompt) {
   rig.breakFlag.raise();
 
   EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);
-  EXPECT_EQ(endRun(rig.console, kExitNormal), kExitNormal);
+  EXPECT_EQ(endRun(rig.console, kExitSuccess), kExitSuccess);
 
   EXPECT_EQ(rig.keys.reads(), 0);
   EXPECT_EQ(rig.display.lines(), screenOf({"? ", "*Break*"}));
