@@ -29,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::istringstream written(output.str());
   batch::CsvReader reader(written);
-  std::optional<batch::Record> header;
+  std::optional<batch::InputRecord> header;
   try {
     header = reader.next();
     if (!header) {
       return 0;
     }
-    if (header->back() != batch::resultColumns().back().name) {
+    if (header->fields.back() != batch::resultColumns().back().name) {
       std::abort();
     }
-    while (const std::optional<batch::Record> record = reader.next()) {
-      if (record->size() != header->size()) {
+    while (const std::optional<batch::InputRecord> record = reader.next()) {
+      if (record->fields.size() != header->fields.size()) {
         std::abort();
       }
     }

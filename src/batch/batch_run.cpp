@@ -21,51 +21,48 @@ namespace {
 // One row on its way through: read, then valued (or found unreadable) and
 // turned into its result row, then written.
 struct Row {
-  std::size_t number = 0;  // 1 for the row after the header
-  std::size_t bytes = 0;   // about what the row took of the input
-  Record fields;           // the input's fields, then the result row
-  std::string problem;     // why the row cannot be valued
-  bool failed = false;     // unreadable, or its valuation failed
+  std::size_t line = 0;     // the input's line the row starts on
+  std::size_t bytes = 0;    // what the row took of the input
+  Record fields;            // the input's fields, then the result row
+  std::string beyondLimit;  // why the reader kept no fields
+  std::string problem;      // why the row cannot be valued, with its line
+  bool failed = false;      // unreadable, or its valuation failed
 };
 
-// A record's fields and separators, which is what it took of the input but
-// for the quotes.
-std::size_t recordBytes(const Record& record) {
-  std::size_t bytes = 0;
-  for (const std::string& field : record) {
-    bytes += field.size() + 1;
-  }
-  return bytes;
-}
-
 std::string where(const ReadError& error) {
-  return (error.record() == 0 ? std::string("the header row")
-                              : "row " + std::to_string(error.record())) +
-         ": " + error.what();
+  return "line " + std::to_string(error.line()) + ": " + error.what();
 }
 
 // The input's header and where the option's columns stand in it, or why the
 // input cannot serve.
 struct Header {
   Record names;
+  std::size_t bytes = 0;
   std::optional<OptionColumns> columns;
   std::string problem;
 };
 
-Header readHeader(CsvReader& reader) {
+Header readHeader(CsvReader& reader, char delimiter) {
   Header header;
+  std::size_t line = 0;
   try {
-    std::optional<Record> names = reader.next();
-    if (!names) {
+    std::optional<InputRecord> record = reader.next();
+    if (!record) {
       header.problem = "the input is empty: no header row";
       return header;
     }
-    header.names = std::move(*names);
-    header.columns.emplace(header.names, resultColumnNames());
+    line = record->line;
+    if (!record->beyondLimit.empty()) {
+      header.problem = "line " + std::to_string(line) + ": the header is " + record->beyondLimit;
+      return header;
+    }
+    header.names = std::move(record->fields);
+    header.bytes = record->bytes;
+    header.columns.emplace(header.names, resultColumnNames(), delimiter);
   } catch (const ReadError& error) {
     header.problem = where(error);
   } catch (const HeaderError& error) {
-    header.problem = error.what();
+    header.problem = "line " + std::to_string(line) + ": " + error.what();
   }
   return header;
 }
@@ -78,7 +75,7 @@ class RowSource {
   // The next row; nothing at the end of the input or where it cannot be
   // read on (fault() then says why).
   std::optional<Row> next() {
-    std::optional<Record> record;
+    std::optional<InputRecord> record;
     try {
       record = reader_.next();
     } catch (const ReadError& error) {
@@ -88,9 +85,10 @@ class RowSource {
       return std::nullopt;
     }
     Row row;
-    row.number = ++rowsRead_;
-    row.bytes = recordBytes(*record);
-    row.fields = std::move(*record);
+    row.line = record->line;
+    row.bytes = record->bytes;
+    row.fields = std::move(record->fields);
+    row.beyondLimit = std::move(record->beyondLimit);
     return row;
   }
 
@@ -98,19 +96,19 @@ class RowSource {
 
  private:
   CsvReader& reader_;
-  std::size_t rowsRead_ = 0;
   std::optional<std::string> fault_;
 };
 
 // Reads a row's option, values it, and turns the row into its result row.
 void valueAndFormat(Row& row, const OptionColumns& columns) {
-  RowReading reading = columns.read(row.fields);
-  row.problem = std::move(reading.problem);
+  RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
+                                               : RowReading{std::nullopt, row.beyondLimit, false};
   RowResult result;
   if (reading.option) {
     result = valueRow(*reading.option);
   } else {
-    result.failure = row.problem;
+    row.problem = locatedProblem(row.line, reading);
+    result.failure = std::move(reading.problem);
   }
   row.failed = !result.failure.empty();
   makeResultRow(row.fields, columns.width(), result);
@@ -129,18 +127,22 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   // The input is read on a thread of its own: tied to the output, as
   // std::cin is to std::cout, it would flush the output from there.
   input.tie(nullptr);
-  CsvReader reader(input);
-  Header header = readHeader(reader);
+  CsvReader reader(input, options.delimiter);
+  Header header = readHeader(reader, options.delimiter);
   if (!header.columns) {
     note(header.problem);
     return console::kExitUnusable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
-  std::size_t bytesRead = recordBytes(header.names);
+  std::size_t bytesRead = header.bytes;
   for (const std::string_view name : resultColumnNames()) {
     header.names.emplace_back(name);
   }
-  writeRecord(output, header.names, lineEnd);
+  // A spreadsheet takes the mark as the sign of UTF-8, for the results too.
+  if (reader.byteOrderMark()) {
+    output << kByteOrderMark;
+  }
+  writeRecord(output, header.names, lineEnd, options.delimiter);
 
   // All the work but the CSV itself, which is a small part, is done on the
   // jobs' threads. A few rows per job in flight keeps every job busy while
@@ -164,11 +166,11 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
         break;
       }
       if (!row->problem.empty()) {
-        note("row " + std::to_string(row->number) + ": " + row->problem);
+        note(row->problem);
       }
       anyFailed = anyFailed || row->failed;
       bytesRead += row->bytes;
-      writeRecord(output, row->fields, lineEnd);
+      writeRecord(output, row->fields, lineEnd, options.delimiter);
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
       if (!output) {

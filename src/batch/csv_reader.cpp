@@ -1,9 +1,7 @@
 #include "batch/csv_reader.hpp"
 
-#include <csv.h>
-
 #include <array>
-#include <cstring>
+#include <deque>
 #include <ios>
 #include <string>
 #include <string_view>
@@ -11,77 +9,219 @@
 
 namespace batch {
 
-struct CsvReader::Parser {
-  csv_parser state{};
-  Record current;
-  std::size_t currentBytes = 0;
-  bool currentTooLong = false;
-  std::deque<Record> complete;
-  std::size_t recordsDone = 0;
+class CsvReader::Parser {
+ public:
+  explicit Parser(char delimiter) : delimiter_(delimiter) {
+    if (delimiter == '"' || delimiter == '\r' || delimiter == '\n') {
+      throw std::invalid_argument("a CSV delimiter cannot be a double quote or a line end");
+    }
+  }
 
-  static void onField(void* field, std::size_t length, void* data) {
-    auto& parser = *static_cast<Parser*>(data);
-    // A field costs its bytes and its string, so a record of many empty
-    // fields is bounded too.
-    parser.currentBytes += length + sizeof(std::string);
-    if (parser.currentBytes > kMaxRecordBytes) {
-      parser.currentTooLong = true;
+  void parse(std::string_view bytes) {
+    for (const char byte : bytes) {
+      take(byte);
+    }
+  }
+
+  // The end of the input: the last record may lack its line end.
+  void finish() {
+    if (state_ == State::Quoted) {
+      fail("a quoted field is not closed at the end of the input");
+    }
+    if (begun_) {
+      if (state_ == State::FieldStart) {
+        newField();
+      }
+      endRecord(std::nullopt);
+    }
+    awaitingLineFeed_ = false;
+    lineEndKnown_ = true;
+  }
+
+  // Bytes taken before the parser saw them (a byte order mark).
+  void count(std::size_t bytes) { pendingBytes_ += bytes; }
+
+  [[nodiscard]] bool lineEndKnown() const { return lineEndKnown_; }
+  [[nodiscard]] bool crlf() const { return crlf_; }
+
+  std::deque<InputRecord>& complete() { return complete_; }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw ReadError(begun_ ? current_.line : line_, what);
+  }
+
+ private:
+  enum class State : unsigned char {
+    FieldStart,     // before a field's first byte
+    Unquoted,       // in a field without quotes
+    Quoted,         // inside a field's quotes
+    QuoteInQuoted,  // after a quote inside quotes: a doubled one, or the end
+  };
+
+  void take(char byte) {
+    ++pendingBytes_;
+    const bool lineEnd = byte == '\n' || byte == '\r';
+    const bool secondOfCrLf = byte == '\n' && afterCarriageReturn_;
+    afterCarriageReturn_ = byte == '\r';
+    if (awaitingLineFeed_) {
+      awaitingLineFeed_ = false;
+      crlf_ = secondOfCrLf;
+      lineEndKnown_ = true;
+    }
+    const std::size_t lineOfByte = line_;
+    if (lineEnd && !secondOfCrLf) {
+      ++line_;
+    }
+    if (state_ == State::FieldStart && !begun_) {
+      if (lineEnd) {
+        return;  // an empty line, or the LF of a CR LF
+      }
+      begun_ = true;
+      blank_ = true;
+      length_ = 0;
+      current_.line = lineOfByte;
+    }
+    const bool endsRecord = lineEnd && state_ != State::Quoted;
+    if (!endsRecord && ++length_ > kMaxRecordBytes) {
+      refuse("a record longer than the limit of " + std::to_string(kMaxRecordBytes >> 20) + " MiB");
+    }
+    switch (state_) {
+      case State::FieldStart:
+        newField();
+        if (byte == '"') {
+          state_ = State::Quoted;
+        } else if (endsRecord) {
+          endRecord(byte);
+        } else if (byte != delimiter_) {
+          append(byte);
+          state_ = State::Unquoted;
+        }
+        break;
+      case State::Unquoted:
+        if (byte == delimiter_) {
+          state_ = State::FieldStart;
+        } else if (endsRecord) {
+          endRecord(byte);
+        } else if (byte == '"') {
+          fail(kStrayQuote);
+        } else {
+          append(byte);
+        }
+        break;
+      case State::Quoted:
+        if (byte == '"') {
+          state_ = State::QuoteInQuoted;
+        } else {
+          append(byte);
+        }
+        break;
+      case State::QuoteInQuoted:
+        if (byte == '"') {
+          append(byte);
+          state_ = State::Quoted;
+        } else if (byte == delimiter_) {
+          state_ = State::FieldStart;
+        } else if (endsRecord) {
+          endRecord(byte);
+        } else {
+          fail(kStrayQuote);
+        }
+        break;
+    }
+  }
+
+  void newField() {
+    if (!current_.beyondLimit.empty()) {
       return;
     }
-    parser.current.emplace_back(length == 0 ? "" : static_cast<const char*>(field), length);
-  }
-
-  static void onRecord(int /*terminator*/, void* data) {
-    auto& parser = *static_cast<Parser*>(data);
-    if (parser.currentTooLong) {
+    if (current_.fields.size() == kMaxFields) {
+      refuse("a record of more than " + std::to_string(kMaxFields) + " fields, the limit");
       return;
     }
-    parser.complete.push_back(std::move(parser.current));
-    parser.current.clear();
-    parser.currentBytes = 0;
-    ++parser.recordsDone;
+    current_.fields.emplace_back();
   }
 
-  // Blanks are part of a field (RFC 4180); libcsv would trim them.
-  static int noBlanks(unsigned char /*character*/) { return 0; }
-
-  [[noreturn]] void fail(const std::string& what) const { throw ReadError(recordsDone, what); }
-
-  void checkBounds() {
-    if (currentTooLong || csv_get_buffer_size(&state) > kMaxRecordBytes) {
-      fail("a record longer than " + std::to_string(kMaxRecordBytes >> 20) + " MiB");
+  void append(char byte) {
+    blank_ = blank_ && (byte == ' ' || byte == '\t');
+    if (current_.beyondLimit.empty()) {
+      current_.fields.back() += byte;
     }
   }
+
+  // The record goes on to its end, its fields no longer kept.
+  void refuse(std::string why) {
+    if (current_.beyondLimit.empty()) {
+      current_.beyondLimit = std::move(why);
+      Record().swap(current_.fields);
+    }
+  }
+
+  void endRecord(std::optional<char> lineEnd) {
+    state_ = State::FieldStart;
+    begun_ = false;
+    if (blank_) {
+      // Skipped like an empty line; its bytes go with the next record.
+      current_.fields.clear();
+      current_.beyondLimit.clear();
+      return;
+    }
+    if (!lineEndKnown_) {
+      awaitingLineFeed_ = lineEnd == '\r';
+      lineEndKnown_ = !awaitingLineFeed_;
+    }
+    current_.bytes = pendingBytes_;
+    pendingBytes_ = 0;
+    complete_.push_back(std::move(current_));
+    current_ = InputRecord();
+  }
+
+  static constexpr const char* kStrayQuote =
+      "a double quote inside a field that is not quoted, or after a quoted one";
+
+  char delimiter_;
+  State state_ = State::FieldStart;
+  InputRecord current_;
+  bool begun_ = false;  // a byte of the current record taken
+  bool blank_ = true;   // every field of it so far empty or blanks
+  std::size_t length_ = 0;
+  std::size_t line_ = 1;  // the line of the next byte
+  bool afterCarriageReturn_ = false;
+  std::size_t pendingBytes_ = 0;
+  // The first record's line end: a CR waits for the byte after it.
+  bool lineEndKnown_ = false;
+  bool awaitingLineFeed_ = false;
+  bool crlf_ = false;
+  std::deque<InputRecord> complete_;
 };
 
-CsvReader::CsvReader(std::istream& input) : input_(input), parser_(std::make_unique<Parser>()) {
-  if (csv_init(&parser_->state, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    throw std::bad_alloc();
-  }
-  csv_set_space_func(&parser_->state, &Parser::noBlanks);
+CsvReader::CsvReader(std::istream& input, char delimiter)
+    : input_(input), parser_(std::make_unique<Parser>(delimiter)) {}
+
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::crlfLines() const {
+  return parser_->crlf();
 }
 
-CsvReader::~CsvReader() {
-  csv_free(&parser_->state);
-}
-
-std::optional<Record> CsvReader::next() {
-  // The records read before a fault come out first; the fault then.
-  while (parser_->complete.empty() && !ended_ && !fault_) {
+std::optional<InputRecord> CsvReader::next() {
+  // The records read before a fault come out first; the fault then. The
+  // first record waits for its line end to be known.
+  std::deque<InputRecord>& complete = parser_->complete();
+  while ((complete.empty() || !parser_->lineEndKnown()) && !ended_ && !fault_) {
     try {
       readBlock();
     } catch (const ReadError& error) {
       fault_ = error;
     }
   }
-  if (parser_->complete.empty()) {
+  if (complete.empty()) {
     if (fault_) {
       throw *fault_;
     }
     return std::nullopt;
   }
-  Record record = std::move(parser_->complete.front());
-  parser_->complete.pop_front();
+  InputRecord record = std::move(complete.front());
+  complete.pop_front();
   return record;
 }
 
@@ -96,7 +236,6 @@ int CsvReader::peekByte() {
 }
 
 std::size_t CsvReader::dropByteOrderMark(char* block) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::size_t matched = 0;
   while (matched < kByteOrderMark.size() &&
          peekByte() == std::char_traits<char>::to_int_type(kByteOrderMark[matched])) {
@@ -104,6 +243,8 @@ std::size_t CsvReader::dropByteOrderMark(char* block) {
     ++matched;
   }
   if (matched == kByteOrderMark.size()) {
+    byteOrderMark_ = true;
+    parser_->count(matched);
     return 0;
   }
   kByteOrderMark.copy(block, matched);
@@ -128,27 +269,10 @@ void CsvReader::readBlock() {
   }
   if (length == 0) {
     ended_ = true;
-    if (csv_fini(&parser_->state, &Parser::onField, &Parser::onRecord, parser_.get()) != 0) {
-      parser_->fail("a quoted field is not closed at the end of the input");
-    }
-    parser_->checkBounds();
+    parser_->finish();
     return;
   }
-  if (!lineEndSeen_) {
-    if (const void* end = std::memchr(block.data(), '\n', length)) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(end) - block.data());
-      lineEndSeen_ = true;
-      crlfLines_ = at > 0 && block.at(at - 1) == '\r';
-    }
-  }
-  const std::size_t parsed = csv_parse(&parser_->state, block.data(), length, &Parser::onField,
-                                       &Parser::onRecord, parser_.get());
-  if (parsed != length) {
-    parser_->fail(csv_error(&parser_->state) == CSV_EPARSE
-                      ? "a double quote inside a field that is not quoted, or after a quoted one"
-                      : "out of memory");
-  }
-  parser_->checkBounds();
+  parser_->parse(std::string_view(block.data(), length));
 }
 
 }  // namespace batch

@@ -1,80 +1,37 @@
 #include "batch/option_row.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <cctype>
 
-#include "number_text/entry_parser.hpp"
+#include "batch/number_cell.hpp"
 
 namespace batch {
 namespace {
 
 using numeric::Real;
 
-// A cell that cannot be read as the dialogue would read it.
-class UnreadableCell : public std::runtime_error {
- public:
-  using runtime_error::runtime_error;
-};
-
-// A cell as a message shows it: in double quotes, bytes that are not
-// printable ASCII as \xNN, cut after a few dozen characters.
-std::string quotedCell(std::string_view cell) {
-  constexpr std::size_t kShown = 32;
-  std::string shown = "\"";
-  for (const char character : cell.substr(0, kShown)) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += character;
-    } else {
-      std::array<char, 5> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\x%02X", byte);
-      shown += escape.data();
-    }
+// A required number: a blank cell is no answer here, where the dialogue
+// would take it as 0.
+Real requiredNumber(std::string_view column, std::string_view cell) {
+  if (isBlank(cell)) {
+    throw UnreadableCell(std::string(column) + " is empty");
   }
-  return shown + (cell.size() > kShown ? "...\"" : "\"");
+  return readNumberCell(column, cell);
 }
 
-bool isBlank(std::string_view cell) {
-  return std::all_of(cell.begin(), cell.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-// One number as typed at the dialogue's prompt: the entry parser's value, or
-// the reason the prompt would have asked again.
-Real readNumber(std::string_view column, std::string_view cell) {
-  const std::string where = std::string(column) + ": ";
-  constexpr auto kLongest = static_cast<std::size_t>(number_text::kMaxEntryLength);
-  if (cell.size() > kLongest) {
-    throw UnreadableCell(where + "longer than the " + std::to_string(kLongest) +
-                         " characters of an entry");
-  }
-  const number_text::NumbersEntry entry = number_text::parseNumbers(cell, 1);
-  switch (entry.verdict) {
-    case number_text::EntryVerdict::Accepted:
-      return entry.values.front();
-    case number_text::EntryVerdict::Overflow:
-      throw UnreadableCell(where + quotedCell(cell) + " is too large for a number");
-    case number_text::EntryVerdict::Redo:
-      break;
-  }
-  throw UnreadableCell(where + quotedCell(cell) + " is not a number");
-}
-
-std::vector<Real> readDates(std::string_view cell) {
-  std::vector<Real> dates;
+void readDates(std::string_view cell, OptionRow& option) {
   std::size_t start = 0;
   while (start < cell.size()) {
     const std::size_t end = std::min(cell.find_first_of(" \t", start), cell.size());
     if (end > start) {
-      if (dates.size() == kMaxDividendDates) {
-        throw UnreadableCell(std::string(kDividendDays) + ": more than " +
-                             std::to_string(kMaxDividendDates) + " dates");
+      const Real date = readNumberCell(kDividendDays, cell.substr(start, end - start));
+      if (option.dividendDates.size() < kDividendDatesKept) {
+        option.dividendDates.push_back(date);
       }
-      dates.push_back(readNumber(kDividendDays, cell.substr(start, end - start)));
+      ++option.dividendCount;
     }
     start = end + 1;
   }
-  return dates;
 }
 
 // A header name without the blanks around it, which a file written by hand
@@ -87,172 +44,194 @@ std::string_view withoutBlanks(std::string_view name) {
   return name.substr(start, name.find_last_not_of(" \t") - start + 1);
 }
 
-// The index of a column in the header, if it is there; HeaderError if twice.
-std::optional<std::size_t> findColumn(const Record& header, std::string_view name) {
-  const auto named = [name](const std::string& field) { return withoutBlanks(field) == name; };
-  const auto first = std::find_if(header.begin(), header.end(), named);
-  if (first == header.end()) {
-    return std::nullopt;
-  }
-  if (std::find_if(first + 1, header.end(), named) != header.end()) {
-    throw HeaderError("the header names the column \"" + std::string(name) + "\" twice");
-  }
-  return static_cast<std::size_t>(first - header.begin());
+bool equalIgnoringCase(std::string_view one, std::string_view other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
-std::size_t requireColumn(const Record& header, std::string_view name) {
-  const std::optional<std::size_t> column = findColumn(header, name);
-  if (!column) {
-    throw HeaderError("the header has no column \"" + std::string(name) + "\"");
-  }
-  return *column;
+std::string quotedName(std::string_view name) {
+  std::string quoted(1, '"');
+  quoted.append(name);
+  quoted += '"';
+  return quoted;
 }
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    text += (at == 0 ? "" : at + 1 == items.size() ? " and " : ", ") + items[at];
+  }
+  return text;
+}
+
+// The header's names, and the columns it lacks as they are looked for.
+class HeaderNames {
+ public:
+  explicit HeaderNames(const Record& header) : header_(header) {}
+
+  // The index of a column in the header, if it is there; HeaderError if twice.
+  [[nodiscard]] std::optional<std::size_t> find(std::string_view name) const {
+    const auto named = [name](const std::string& field) { return withoutBlanks(field) == name; };
+    const auto first = std::find_if(header_.begin(), header_.end(), named);
+    if (first == header_.end()) {
+      return std::nullopt;
+    }
+    if (std::find_if(first + 1, header_.end(), named) != header_.end()) {
+      throw HeaderError("the header names the column " + quotedName(name) + " twice");
+    }
+    return static_cast<std::size_t>(first - header_.begin());
+  }
+
+  // A required column's index; a missing one is noted, and 0 stands in.
+  std::size_t require(std::string_view name) {
+    const std::optional<std::size_t> column = find(name);
+    if (!column) {
+      missing_.push_back(described(name));
+    }
+    return column.value_or(0);
+  }
+
+  void requireEither(std::string_view name, const std::vector<std::string_view>& instead) {
+    std::vector<std::string> others;
+    for (const std::string_view other : instead) {
+      others.push_back(described(other));
+    }
+    missing_.push_back(described(name) + " (or the bill's quotes " + listed(others) + ")");
+  }
+
+  // Throws HeaderError naming every column found missing.
+  void checkNoneMissing(char delimiter) const {
+    if (missing_.empty()) {
+      return;
+    }
+    if (header_.size() == 1) {
+      checkOtherDelimiter(delimiter);
+    }
+    throw HeaderError(std::string("the header has no column") + (missing_.size() > 1 ? "s " : " ") +
+                      listed(missing_));
+  }
+
+ private:
+  // The name in quotes, and the header's name that differs only in case.
+  [[nodiscard]] std::string described(std::string_view name) const {
+    const auto similar = std::find_if(header_.begin(), header_.end(), [name](const auto& field) {
+      return equalIgnoringCase(withoutBlanks(field), name);
+    });
+    if (similar == header_.end()) {
+      return quotedName(name);
+    }
+    return quotedName(name) + " (the header has " + quotedCell(withoutBlanks(*similar)) +
+           ": names go by case)";
+  }
+
+  // A file separated by semicolons or tabs, as spreadsheets export it in
+  // much of Europe, comes as one field.
+  void checkOtherDelimiter(char delimiter) const {
+    const std::string& only = header_.front();
+    for (const char other : {';', '\t', ','}) {
+      if (other == delimiter || only.find(other) == std::string::npos) {
+        continue;
+      }
+      const bool tab = other == '\t';
+      const std::string shown = tab ? "a tab" : quotedName(std::string_view(&other, 1));
+      const std::string option = tab ? "\\t" : std::string(1, other);
+      throw HeaderError("the header is one field, " + quotedCell(only) + ", holding " + shown +
+                        ": a file separated by " + (tab ? "tabs" : shown) + " needs --delimiter '" +
+                        option + "'");
+    }
+  }
+
+  const Record& header_;
+  std::vector<std::string> missing_;
+};
 
 }  // namespace
 
-OptionColumns::OptionColumns(const Record& header, const std::vector<std::string_view>& taken)
+std::string locatedProblem(std::size_t line, const RowReading& reading) {
+  return "line " + std::to_string(line) + (reading.namesColumn ? ", " : ": ") + reading.problem;
+}
+
+OptionColumns::OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
+                             char delimiter)
     : width_(header.size()) {
-  for (const std::string& name : header) {
-    if (!isValidUtf8(name)) {
-      throw HeaderError("the header is not valid UTF-8");
-    }
-  }
+  HeaderNames names(header);
   for (const std::string_view name : taken) {
-    if (findColumn(header, name)) {
-      throw HeaderError("the header names the column \"" + std::string(name) +
-                        "\", which the results add");
+    if (names.find(name)) {
+      throw HeaderError("the header names the column " + quotedName(name) +
+                        ", which the results add");
     }
   }
-  iterations_ = requireColumn(header, kIterations);
-  stockPrice_ = requireColumn(header, kStockPrice);
-  strikePrice_ = requireColumn(header, kStrikePrice);
-  daysToMaturity_ = requireColumn(header, kDaysToMaturity);
-  sigma_ = requireColumn(header, kSigma);
-  dividendYield_ = findColumn(header, kDividendYield);
-  dividendDays_ = findColumn(header, kDividendDays);
-  onePlusRate_ = findColumn(header, kOnePlusRate);
-  billDays_ = findColumn(header, kBillDays);
-  billBidDiscount_ = findColumn(header, kBillBidDiscount);
-  billAskedDiscount_ = findColumn(header, kBillAskedDiscount);
+  iterations_ = names.require(kIterations);
+  stockPrice_ = names.require(kStockPrice);
+  strikePrice_ = names.require(kStrikePrice);
+  daysToMaturity_ = names.require(kDaysToMaturity);
+  sigma_ = names.require(kSigma);
+  dividendYield_ = names.find(kDividendYield);
+  dividendDays_ = names.find(kDividendDays);
+  onePlusRate_ = names.find(kOnePlusRate);
+  billDays_ = names.find(kBillDays);
+  billBidDiscount_ = names.find(kBillBidDiscount);
+  billAskedDiscount_ = names.find(kBillAskedDiscount);
   // The bill's quotes come all three or not at all; without them the rate
   // is typed.
-  const bool anyQuote = billDays_ || billBidDiscount_ || billAskedDiscount_;
-  if (!onePlusRate_ && !anyQuote) {
-    throw HeaderError("the header has no column \"" + std::string(kOnePlusRate) +
-                      "\", nor the bill's quotes \"" + std::string(kBillDays) + "\", \"" +
-                      std::string(kBillBidDiscount) + "\" and \"" +
-                      std::string(kBillAskedDiscount) + "\"");
+  if (billDays_ || billBidDiscount_ || billAskedDiscount_) {
+    billDays_ = names.require(kBillDays);
+    billBidDiscount_ = names.require(kBillBidDiscount);
+    billAskedDiscount_ = names.require(kBillAskedDiscount);
+  } else if (!onePlusRate_) {
+    names.requireEither(kOnePlusRate, {kBillDays, kBillBidDiscount, kBillAskedDiscount});
   }
-  if (anyQuote) {
-    requireColumn(header, kBillDays);
-    requireColumn(header, kBillBidDiscount);
-    requireColumn(header, kBillAskedDiscount);
-  }
+  names.checkNoneMissing(delimiter);
 }
 
 RowReading OptionColumns::read(const Record& row) const {
   if (row.size() != width_) {
-    return {std::nullopt, "a row of " + std::to_string(row.size()) +
-                              " fields where the header has " + std::to_string(width_)};
+    return {std::nullopt,
+            "a row of " + std::to_string(row.size()) + " fields where the header has " +
+                std::to_string(width_),
+            false};
   }
-  for (std::size_t field = 0; field < row.size(); ++field) {
-    if (!isValidUtf8(row[field])) {
-      return {std::nullopt, "field " + std::to_string(field + 1) + " is not valid UTF-8"};
-    }
-  }
-  const auto number = [&row](std::size_t column, std::string_view name) {
-    return readNumber(name, row[column]);
+  const auto required = [&row](std::size_t column, std::string_view name) {
+    return requiredNumber(name, row[column]);
   };
   try {
     OptionRow option;
-    option.iterations = number(iterations_, kIterations);
-    option.stockPrice = number(stockPrice_, kStockPrice);
-    option.strikePrice = number(strikePrice_, kStrikePrice);
-    option.daysToMaturity = number(daysToMaturity_, kDaysToMaturity);
-    if (onePlusRate_ && !isBlank(row[*onePlusRate_])) {
-      if (billDays_ && !(isBlank(row[*billDays_]) && isBlank(row[*billBidDiscount_]) &&
-                         isBlank(row[*billAskedDiscount_]))) {
-        throw UnreadableCell("both one_plus_rate and the bill's quotes given");
-      }
-      option.rate = number(*onePlusRate_, kOnePlusRate);
-    } else if (billDays_) {
-      option.rate =
-          BillQuotes{number(*billDays_, kBillDays), number(*billBidDiscount_, kBillBidDiscount),
-                     number(*billAskedDiscount_, kBillAskedDiscount)};
-    } else {
-      option.rate = number(*onePlusRate_, kOnePlusRate);
+    option.iterations = required(iterations_, kIterations);
+    option.stockPrice = required(stockPrice_, kStockPrice);
+    option.strikePrice = required(strikePrice_, kStrikePrice);
+    option.daysToMaturity = required(daysToMaturity_, kDaysToMaturity);
+    const bool typedRate = onePlusRate_ && !isBlank(row[*onePlusRate_]);
+    const bool anyQuote =
+        billDays_ && (!isBlank(row[*billDays_]) || !isBlank(row[*billBidDiscount_]) ||
+                      !isBlank(row[*billAskedDiscount_]));
+    if (typedRate && anyQuote) {
+      throw UnreadableCell("one_plus_rate and the bill's quotes are both given");
     }
-    option.sigma = number(sigma_, kSigma);
+    if (billDays_ && !typedRate) {
+      if (onePlusRate_ && !anyQuote) {
+        throw UnreadableCell("one_plus_rate is empty, and so are the bill's quotes");
+      }
+      option.rate =
+          BillQuotes{required(*billDays_, kBillDays), required(*billBidDiscount_, kBillBidDiscount),
+                     required(*billAskedDiscount_, kBillAskedDiscount)};
+    } else {
+      option.rate = required(*onePlusRate_, kOnePlusRate);
+    }
+    option.sigma = required(sigma_, kSigma);
     if (dividendYield_) {
-      option.dividendYield = number(*dividendYield_, kDividendYield);
+      option.dividendYield = readNumberCell(kDividendYield, row[*dividendYield_]);
     }
     // The dialogue asks for the dates only after a yield other than zero.
     if (dividendDays_ && !option.dividendYield.isZero()) {
-      option.dividendDates = readDates(row[*dividendDays_]);
+      readDates(row[*dividendDays_], option);
     }
-    return {option, ""};
+    return {option, "", false};
   } catch (const UnreadableCell& cell) {
-    return {std::nullopt, cell.what()};
+    return {std::nullopt, cell.what(), true};
   }
-}
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of text, or 0.
-std::size_t sequenceLength(std::string_view text) {
-  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-    high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) {
-    return 0;
-  }
-  for (std::size_t at = 2; at < length; ++at) {
-    if (byte(at) < 0x80 || byte(at) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
-
-}  // namespace
-
-bool isValidUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = sequenceLength(text);
-    if (length == 0) {
-      return false;
-    }
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-std::string repairUtf8(std::string_view text) {
-  std::string repaired;
-  while (!text.empty()) {
-    const std::size_t length = sequenceLength(text);
-    repaired += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length);
-    text.remove_prefix(length == 0 ? 1 : length);
-  }
-  return repaired;
 }
 
 }  // namespace batch

@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "batch/option_row.hpp"
 #include "valuation/valuation.hpp"
 
 namespace batch {
@@ -46,9 +45,6 @@ std::vector<std::string_view> resultColumnNames() {
 
 void makeResultRow(Record& fields, std::size_t width, const RowResult& result) {
   fields.resize(width);
-  for (std::string& field : fields) {
-    field = repairUtf8(field);
-  }
   for (const ResultColumn& column : kColumns) {
     fields.push_back(column.field(result));
   }

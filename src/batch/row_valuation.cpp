@@ -10,6 +10,7 @@
 #include "number_text/entry_parser.hpp"
 #include "number_text/number_format.hpp"
 #include "numeric/failure.hpp"
+#include "numeric/statement.hpp"
 #include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
 
@@ -44,9 +45,15 @@ void enterAnswers(const OptionRow& row, ProgramState& s, RowResult& result) {
     valuation::clearDividendsPaid(s);
     return;
   }
-  s.dividendCount = Real(static_cast<float>(row.dividendDates.size()));
+  s.dividendCount = Real(static_cast<float>(row.dividendCount));
   std::size_t next = 0;
-  valuation::scheduleDividends(s, [&row, &next] { return row.dividendDates.at(next++); });
+  // The dialogue's entry of a date (statement 50100) stands for the whole
+  // of it here, so that a date with no room in the schedule fails there.
+  // clang-format off
+  valuation::scheduleDividends(s, [&row, &next] {
+    numeric::statement(50100); return row.dividendDates.at(next++);
+  });
+  // clang-format on
 }
 
 // Nine significant digits tell every Real from its neighbours.

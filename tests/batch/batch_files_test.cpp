@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "batch/batch_run.hpp"
 #include "option_cells.hpp"
 #include "support/case_name.hpp"
 #include "support/program_test.hpp"
@@ -82,7 +84,7 @@ TEST_F(BatchProgram, AFailingOrUnreadableRowLeavesTheOthersValued) {
       batch(kHeader + "a,2,100,100,365,1.05,.2\n" + "b,0,100,100,365,1.05,.2\n" +
             "c,2,100,100,365,1.05,abc\n" + "d,2,100,100,365,1.05,.2\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, "callvalue: row 3: sigma: \"abc\" is not a number\n");
+  EXPECT_EQ(result.errors, "callvalue: line 4, sigma: \"abc\" is not a number\n");
   const std::vector<Record> records = csvRecords(result.output);
   ASSERT_EQ(records.size(), 5U);
   EXPECT_EQ(records[1].back(), "");
@@ -108,71 +110,139 @@ void PrintTo(const BrokenFile& file, std::ostream* stream) {
 
 const std::string kRow = "r,2,100,100,365,1.05,.2";
 
+const std::string kRateAndBillHeader =
+    "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,bill_days,"
+    "bill_bid_discount,bill_asked_discount\n";
+
+std::string dates(int count) {
+  std::string text;
+  for (int date = 1; date <= count; ++date) {
+    text += std::to_string(date) + " ";
+  }
+  return text;
+}
+
 const BrokenFile kBrokenFiles[] = {
     {"EmptyFile", "", 2, "callvalue: the input is empty: no header row", 0},
     {"OnlyBlankLines", "\n\n\r\n", 2, "callvalue: the input is empty: no header row", 0},
-    {"NoHeader", kRow + "\n" + kRow + "\n", 2, "callvalue: the header has no column \"iterations\"",
+    {"OnlyBlankRecords", ",,,\n \t, \n\"\",\" \"\n", 2,
+     "callvalue: the input is empty: no header row", 0},
+    {"NoHeader", kRow + "\n" + kRow + "\n", 2,
+     "callvalue: line 1: the header has no columns \"iterations\", \"stock_price\", "
+     "\"strike_price\", \"days_to_maturity\", \"sigma\" and \"one_plus_rate\" (or the bill's "
+     "quotes \"bill_days\", \"bill_bid_discount\" and \"bill_asked_discount\")\n",
      0},
     {"MissingColumn", "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate\n", 2,
-     "callvalue: the header has no column \"sigma\"", 0},
+     "callvalue: line 1: the header has no column \"sigma\"\n", 0},
+    {"MissingColumnsAfterBlankLines", "\n\r\n,,\nid,iterations,stock_price,one_plus_rate\n", 2,
+     "callvalue: line 4: the header has no columns \"strike_price\", \"days_to_maturity\" and "
+     "\"sigma\"\n",
+     0},
+    {"ColumnsDifferingInCase",
+     "Iterations,stock_price,Strike_Price,days_to_maturity,one_plus_rate\n", 2,
+     "callvalue: line 1: the header has no columns \"iterations\" (the header has \"Iterations\": "
+     "names go by case), \"strike_price\" (the header has \"Strike_Price\": names go by case) "
+     "and \"sigma\"\n",
+     0},
     {"NoRate", "iterations,stock_price,strike_price,days_to_maturity,sigma\n", 2,
-     "callvalue: the header has no column \"one_plus_rate\", nor the bill's quotes", 0},
+     "callvalue: line 1: the header has no column \"one_plus_rate\" (or the bill's quotes "
+     "\"bill_days\", \"bill_bid_discount\" and \"bill_asked_discount\")\n",
+     0},
     {"PartOfTheBillsQuotes",
      "iterations,stock_price,strike_price,days_to_maturity,sigma,bill_days\n", 2,
-     "callvalue: the header has no column \"bill_bid_discount\"", 0},
-    {"ColumnTwice", "sigma," + kHeader, 2, "callvalue: the header names the column \"sigma\" twice",
+     "callvalue: line 1: the header has no columns \"bill_bid_discount\" and "
+     "\"bill_asked_discount\"\n",
      0},
+    {"NoBillAskedDiscount",
+     "iterations,stock_price,strike_price,days_to_maturity,sigma,bill_days,bill_bid_discount\n"
+     "2,100,100,365,.2,90,14.61\n",
+     2, "callvalue: line 1: the header has no column \"bill_asked_discount\"\n", 0},
+    {"SeparatedBySemicolons",
+     "iterations;stock_price;strike_price;days_to_maturity;one_plus_rate;sigma\n"
+     "2;100;100;365;1.05;.2\n",
+     2,
+     "callvalue: line 1: the header is one field, \"iterations;stock_price;strike_pr...\", "
+     "holding \";\": a file separated by \";\" needs --delimiter ';'\n",
+     0},
+    {"SeparatedByTabs", "iterations\tstock_price\tstrike_price\tdays_to_maturity\n", 2,
+     "callvalue: line 1: the header is one field, \"iterations\\x09stock_price\\x09strike_pr...\", "
+     "holding a tab: a file separated by tabs needs --delimiter '\\t'\n",
+     0},
+    {"ColumnTwice", "sigma," + kHeader, 2,
+     "callvalue: line 1: the header names the column \"sigma\" twice", 0},
     {"ColumnTwiceOnceWithBlanks", " sigma ," + kHeader, 2,
-     "callvalue: the header names the column \"sigma\" twice", 0},
+     "callvalue: line 1: the header names the column \"sigma\" twice", 0},
     {"ResultColumnInTheInput", "value," + kHeader, 2,
-     "callvalue: the header names the column \"value\", which the results add", 0},
-    {"InvalidUtf8InTheHeader", "\xC3(," + kHeader, 2, "callvalue: the header is not valid UTF-8",
-     0},
+     "callvalue: line 1: the header names the column \"value\", which the results add", 0},
+    // EF BB BF is the mark; the first two bytes of it are a name's bytes.
+    {"PartOfAByteOrderMark",
+     "\xEF\xBBiterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma\n"
+     "2,100,100,365,1.05,.2\n",
+     2, "callvalue: line 1: the header has no column \"iterations\"\n", 0},
+    {"HeaderNotUtf8IsCarried", "\xC3(," + kHeader + "\xE9,x,2,100,100,365,1.05,.2\n", 0, "", 2},
     {"QuotedFieldWithALineBreak", kHeader + "\"two\nlines\",2,100,100,365,1.05,.2\n" + kRow + "\n",
      0, "", 3},
     {"LineBreakInANumber", kHeader + "a,\"2\n\",100,100,365,1.05,.2\n" + kRow + "\n", 1,
-     R"(callvalue: row 1: iterations: "2\x0A" is not a number)", 3},
+     R"(callvalue: line 2, iterations: "2\x0A" is not a number)", 3},
     {"NotANumber", kHeader + kRow + "\nr,2,1OO,100,365,1.05,.2\n", 1,
-     "callvalue: row 2: stock_price: \"1OO\" is not a number", 3},
+     "callvalue: line 3, stock_price: \"1OO\" is not a number\n", 3},
+    {"LineAfterBlankLinesAndQuotedLineBreaks",
+     kHeader + "\n\"a\nb\",2,100,100,365,1.05,.2\n\r\n,,,,,,\n\"c\r\nd\",2,100,100,365,1.05,x\n", 1,
+     "callvalue: line 7, sigma: \"x\" is not a number\n", 3},
     {"NumberTooLarge", kHeader + "r,2,1E39,100,365,1.05,.2\n", 1,
-     "callvalue: row 1: stock_price: \"1E39\" is too large for a number", 2},
-    {"NumberLongerThanAnEntry", kHeader + "r,2," + std::string(300, '1') + ",100,365,1.05,.2\n", 1,
-     "callvalue: row 1: stock_price: longer than the 255 characters of an entry", 2},
-    {"HugeField", kHeader + kRow + "\n\"" + std::string(3 << 20, 'x') + "\",2\n" + kRow + "\n", 2,
-     "callvalue: row 2: a record longer than 1 MiB", 2},
-    {"ManyEmptyFields", kHeader + std::string(1 << 20, ',') + "\n", 2,
-     "callvalue: row 1: a record longer than 1 MiB", 1},
-    {"InvalidUtf8InAField", kHeader + "\xFF\xFE,2,100,100,365,1.05,.2\n", 1,
-     "callvalue: row 1: field 1 is not valid UTF-8", 2},
+     "callvalue: line 2, stock_price: \"1E39\" is too large for a number", 2},
+    {"NumberOfAnEntrysLength", kHeader + "r,2," + std::string(252, ' ') + "100,100,365,1.05,.2\n",
+     0, "", 2},
+    {"NumberLongerThanAnEntry", kHeader + "r,2," + std::string(253, ' ') + "100,100,365,1.05,.2\n",
+     1, "callvalue: line 2, stock_price: longer than the 255 characters of an entry\n", 2},
+    {"Percentage", kHeader + "r,2,100,100,365,1.05,20%\n", 1,
+     "callvalue: line 2, sigma: \"20%\" is a percentage; write 0.2\n", 2},
+    {"PercentageYield",
+     "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield\n"
+     "2,100,100,365,1.05,.2, 1.25 % \n",
+     1, "callvalue: line 2, dividend_yield: \" 1.25 % \" is a percentage; write 0.0125\n", 2},
+    {"BlankStrike", kHeader + "r,2,100,,365,1.05,.2\n", 1,
+     "callvalue: line 2, strike_price is empty\n", 2},
+    {"BlankRate", kHeader + "r,2,100,100,365, ,.2\n", 1,
+     "callvalue: line 2, one_plus_rate is empty\n", 2},
+    {"BlankRateAndQuotes", kRateAndBillHeader + "2,100,100,365,,.2,,,\n", 1,
+     "callvalue: line 2, one_plus_rate is empty, and so are the bill's quotes\n", 2},
+    {"BlankQuote", kRateAndBillHeader + "2,100,100,365,,.2,90,14.61,\n", 1,
+     "callvalue: line 2, bill_asked_discount is empty\n", 2},
+    {"BlankRecordsAreSkipped", kHeader + ",,,,,,\n" + kRow + "\n,,,,,,\n\" \",,,,,,\n", 0, "", 2},
+    {"LongField", kHeader + kRow + "\n\"" + std::string(3 << 20, 'x') + "\",2\n" + kRow + "\n", 1,
+     "callvalue: line 3: a row of 2 fields where the header has 7\n", 4},
+    {"TooManyFields", kHeader + "x" + std::string(1 << 20, ',') + "\n" + kRow + "\n", 1,
+     "callvalue: line 2: a record of more than 65536 fields, the limit\n", 3},
+    {"UnquotedBytesOfAnyEncoding", kHeader + "\xFF\xFE,2,100,100,365,1.05,.2\n", 0, "", 2},
     {"TruncatedLastLine", kHeader + kRow + "\n" + kRow, 0, "", 3},
     {"LastLineShort", kHeader + kRow + "\nr,2,100", 1,
-     "callvalue: row 2: a row of 3 fields where the header has 7", 3},
+     "callvalue: line 3: a row of 3 fields where the header has 7\n", 3},
+    {"RowLongerThanTheHeader", kHeader + kRow + ",\n", 1,
+     "callvalue: line 2: a row of 8 fields where the header has 7\n", 2},
     {"LastQuoteOpen", kHeader + kRow + "\n\"r,2,100,100,365,1.05,.2\n", 2,
-     "callvalue: row 2: a quoted field is not closed at the end of the input", 2},
+     "callvalue: line 3: a quoted field is not closed at the end of the input", 2},
     {"QuoteInsideAField", kHeader + "a\"b,2,100,100,365,1.05,.2\n", 2,
-     "callvalue: row 1: a double quote inside a field that is not quoted", 1},
+     "callvalue: line 2: a double quote inside a field that is not quoted", 1},
     {"TextAfterAQuotedField", kHeader + "\"a\"b,2,100,100,365,1.05,.2\n", 2,
-     "callvalue: row 1: a double quote inside a field that is not quoted", 1},
-    {"TooManyDividendDates",
+     "callvalue: line 2: a double quote inside a field that is not quoted", 1},
+    {"MoreDividendDatesThanTheScheduleHolds",
      "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield,"
      "dividend_days\n2,100,100,365,1.05,.2,.01," +
-         [] {
-           std::string dates;
-           for (int date = 1; date <= 50; ++date) {
-             dates += std::to_string(date) + " ";
-           }
-           return dates;
-         }() +
-         "\n",
-     1, "callvalue: row 1: dividend_days: more than 49 dates", 2},
+         dates(50) + "\n",
+     1, "", 2},
     {"BadDividendDate",
      "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield,"
      "dividend_days\n2,100,100,365,1.05,.2,.01,30 6O\n",
-     1, "callvalue: row 1: dividend_days: \"6O\" is not a number", 2},
-    {"RateAndBillBoth",
-     "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,bill_days,"
-     "bill_bid_discount,bill_asked_discount\n2,100,100,365,1.05,.2,90,14.61,14.55\n",
-     1, "callvalue: row 1: both one_plus_rate and the bill's quotes given", 2},
+     1, "callvalue: line 2, dividend_days: \"6O\" is not a number", 2},
+    {"RateAndBillBoth", kRateAndBillHeader + "2,100,100,365,1.05,.2,90,14.61,14.55\n", 1,
+     "callvalue: line 2, one_plus_rate and the bill's quotes are both given\n", 2},
+    {"RateAndBillDays", kRateAndBillHeader + "2,100,100,365,1.05,.2,90,,\n", 1,
+     "callvalue: line 2, one_plus_rate and the bill's quotes are both given\n", 2},
+    {"RateAndBidDiscount", kRateAndBillHeader + "2,100,100,365,1.05,.2,,14.61,\n", 1,
+     "callvalue: line 2, one_plus_rate and the bill's quotes are both given\n", 2},
+    {"RateAndAskedDiscount", kRateAndBillHeader + "2,100,100,365,1.05,.2,,,14.55\n", 1,
+     "callvalue: line 2, one_plus_rate and the bill's quotes are both given\n", 2},
 };
 
 class BrokenFiles : public BatchProgram, public testing::WithParamInterface<BrokenFile> {};
@@ -182,6 +252,9 @@ TEST_P(BrokenFiles, SayWhatIsWrongAndValueWhatCanBe) {
   const ProgramRun result = batch(file.input);
   EXPECT_EQ(result.status, file.status) << result.errors;
   EXPECT_TRUE(result.errors.starts_with(file.message)) << result.errors;
+  if (file.message.ends_with('\n')) {
+    EXPECT_EQ(result.errors, file.message) << "one message";
+  }
   EXPECT_EQ(result.errors.empty(), file.message.empty()) << result.errors;
   EXPECT_LT(result.errors.size(), 400U) << "a short message, not the input";
   const std::vector<Record> records = csvRecords(result.output);
@@ -194,22 +267,47 @@ TEST_P(BrokenFiles, SayWhatIsWrongAndValueWhatCanBe) {
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFiles, testing::ValuesIn(kBrokenFiles),
                          ::testing_support::CaseName{});
 
-TEST_F(BatchProgram, ReplacesInvalidUtf8InTheCarriedColumns) {
-  const ProgramRun result = batch(kHeader + "a\xFF" + "b,2,100,100,365,1.05,.2\n");
-  const std::vector<Record> records = csvRecords(result.output);
-  ASSERT_EQ(records.size(), 2U);
-  EXPECT_EQ(records[1][0],
-            "a\xEF\xBF\xBD"
-            "b");
+// A Western spreadsheet's export: Windows-1252, CR LF, a blank row at the
+// end, every carried byte written back as it came.
+TEST_F(BatchProgram, CarriesCellsOfAnyEncodingByteForByte) {
+  const std::string header =
+      "Soci\xE9t\xE9;iterations;stock_price;strike_price;days_to_maturity;"
+      "one_plus_rate;sigma;Bemerkung\r\n";
+  const std::string first =
+      "Cr\xE9"
+      "dit Agricole;2;100;100;365;1.05;.2;\"\x80 5; \xBD\"\r\n";
+  const std::string second =
+      "M\xFC"
+      "nchener R\xFC"
+      "ck;2;100;100;365;1.05;x;\xFF\xFE\x01\x7F\r\n";
+  const std::string book = header + first + second + ";;;;;;;\r\n";
+  const ProgramRun result = batch(book);
+  EXPECT_EQ(result.status, 2) << "a comma-separated book by default";
+  EXPECT_EQ(result.output, "");
+  BatchOptions options;
+  options.delimiter = ';';
+  std::istringstream input(book);
+  std::ostringstream output;
+  std::ostringstream errors;
+  EXPECT_EQ(runBatch(input, output, errors, options), 1);
+  EXPECT_EQ(errors.str(), "callvalue: line 3, sigma: \"x\" is not a number\n");
+  const std::string results = output.str();
+  EXPECT_TRUE(results.starts_with(header.substr(0, header.size() - 2) + ";value;delta;"))
+      << results;
+  const std::size_t firstAt = results.find("\r\n") + 2;
+  EXPECT_EQ(results.substr(firstAt, first.size() - 2), first.substr(0, first.size() - 2));
+  const std::size_t secondAt = results.find("\r\n", firstAt) + 2;
+  EXPECT_EQ(results.substr(secondAt, second.size() - 2), second.substr(0, second.size() - 2));
+  EXPECT_TRUE(results.ends_with("\x7F;;;;;;;\"sigma: \"\"x\"\" is not a number\"\r\n")) << results;
 }
 
-TEST_F(BatchProgram, KeepsTheInputsLineEndsAndDropsAByteOrderMark) {
+TEST_F(BatchProgram, KeepsTheInputsLineEndsAndByteOrderMark) {
   const ProgramRun crlf = batch(
       "\xEF\xBB\xBFid,iterations,stock_price,strike_price,"
       "days_to_maturity,one_plus_rate,sigma\r\n" +
       kRow + "\r\n");
   EXPECT_EQ(crlf.status, 0) << crlf.errors;
-  EXPECT_TRUE(crlf.output.starts_with("id,iterations,")) << crlf.output;
+  EXPECT_TRUE(crlf.output.starts_with("\xEF\xBB\xBFid,iterations,")) << crlf.output;
   EXPECT_TRUE(crlf.output.ends_with(",0.2,\r\n")) << crlf.output;
   EXPECT_EQ(std::count(crlf.output.begin(), crlf.output.end(), '\n'), 2);
   // As a spreadsheet writes it with every field quoted.
@@ -219,6 +317,8 @@ TEST_F(BatchProgram, KeepsTheInputsLineEndsAndDropsAByteOrderMark) {
       "\"r\",\"2\",\"100\",\"100\",\"365\",\"1.05\",\".2\"\r\n");
   EXPECT_EQ(quoted.status, 0) << quoted.errors;
   EXPECT_EQ(quoted.output, crlf.output);
+  const ProgramRun unmarked = batch(kHeader + kRow + "\n");
+  EXPECT_TRUE(unmarked.output.starts_with("id,")) << unmarked.output;
 }
 
 // Rows whose valuations take very different times, so that with several

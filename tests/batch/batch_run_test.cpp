@@ -76,11 +76,11 @@ const std::string kText =
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadFailures,
     testing::Values(ReadFailureCase{"AtTheStart", "", 0,
-                                    "callvalue: the header row: the input cannot be read: "
+                                    "callvalue: line 1: the input cannot be read: "
                                     "Input/output error\n"},
                     ReadFailureCase{
                         "AfterARow", kText, 2,
-                        "callvalue: row 2: the input cannot be read: Input/output error\n"}),
+                        "callvalue: line 3: the input cannot be read: Input/output error\n"}),
     testing_support::CaseName());
 
 }  // namespace

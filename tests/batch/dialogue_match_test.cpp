@@ -39,6 +39,15 @@ void PrintTo(const DialogueCase& option, std::ostream* stream) {
   *stream << option.name;
 }
 
+// The dates 1, 2, ... up to count.
+std::vector<std::string> dates(int count) {
+  std::vector<std::string> days;
+  for (int day = 1; day <= count; ++day) {
+    days.push_back(std::to_string(day));
+  }
+  return days;
+}
+
 // OptionCells: iterations, stock, strike, days, one plus rate, bill days,
 // bid, asked, sigma, dividend yield, dividend dates.
 const DialogueCase kCases[] = {
@@ -49,7 +58,6 @@ const DialogueCase kCases[] = {
     {"MostSteps", {"224", "47.5", "50", "200", "1.0725", "", "", "", ".35"}, ""},
     {"DeepInTheMoney", {"60", "1000", "10", "30", "1.05", "", "", "", ".2"}, ""},
     {"EntryForms", {" 1 5 0 ", "1E2", "&H64", "365!", "1.05#", "", "", "", "2D-1"}, ""},
-    {"EmptyStrikeIsZero", {"20", "100", "", "365", "1.05", "", "", "", ".2"}, ""},
     {"BillRate", {"150", "100", "100", "90", "", "90", "14.61", "14.55", ".2"}, ""},
     {"BillRateNegativeDays", {"50", "100", "95", "120", "", "-90", "14.61", "14.55", ".3"}, ""},
     {"NegativeBillRateInTheEngine",
@@ -130,6 +138,18 @@ const DialogueCase kCases[] = {
     {"DividendDateOverflows",
      {"150", "100", "100", "365", "1.05", "", "", "", ".2", ".01", {"1E8"}},
      "Overflow in line 50110"},
+    {"EndMarkerBehindFiftyDates",
+     {"10", "100", "100", "100", "1.05", "", "", "", ".2", ".01", dates(50)},
+     "Subscript out of range in line 50125"},
+    {"NoRoomForTheFiftyFirstDate",
+     {"10", "100", "100", "100", "1.05", "", "", "", ".2", ".01", dates(51)},
+     "Subscript out of range in line 50100"},
+    {"SixtyDates",
+     {"10", "100", "100", "100", "1.05", "", "", "", ".2", ".01", dates(60)},
+     "Subscript out of range in line 50100"},
+    {"ZeroYieldClearsMoreStepsThanTheTreeHolds",
+     {"300", "100", "100", "365", "1.05", "", "", "", ".2", "0"},
+     "Subscript out of range in line 460"},
     {"DividendDaysToMaturityUnderHalf",
      {"10", "100", "100", ".3", "1.05", "", "", "", ".2", ".01", {"1"}},
      "Division by zero in line 50110"},

@@ -115,8 +115,8 @@ inline std::vector<Record> csvRecords(const std::string& text) {
   std::istringstream input(text);
   CsvReader reader(input);
   std::vector<Record> records;
-  while (std::optional<Record> record = reader.next()) {
-    records.push_back(std::move(*record));
+  while (std::optional<InputRecord> record = reader.next()) {
+    records.push_back(std::move(record->fields));
   }
   return records;
 }

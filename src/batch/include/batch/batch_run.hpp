@@ -14,10 +14,13 @@ struct BatchOptions {
   // second and, with the input's size known, the time left.
   bool progress = false;
   std::optional<std::uintmax_t> inputBytes;
+  // The byte that separates the fields, of the input and of the results
+  // (not a double quote, CR or LF).
+  char delimiter = ',';
 };
 
 // Reads a CSV file of options from input and writes one result row per
-// row, in the input's order, to output; messages go to errors ("row 3:
+// row, in the input's order, to output; messages go to errors ("line 4,
 // sigma: \"x\" is not a number"), each line prefixed "callvalue: ". Rows
 // are read as they are needed, so memory stays bounded (a few rows per job)
 // however long the input; input is read on a thread of its own and so is

@@ -26,8 +26,10 @@ inline constexpr std::string_view kSigma = "sigma";
 inline constexpr std::string_view kDividendYield = "dividend_yield";
 inline constexpr std::string_view kDividendDays = "dividend_days";
 
-// The most payment dates the dividend schedule holds.
-inline constexpr std::size_t kMaxDividendDates = 49;
+// The payment dates a row keeps of those it gives: the schedule holds 50
+// (dividendStep 1 to 50) and fails storing the 51st, so no later one is
+// ever used.
+inline constexpr std::size_t kDividendDatesKept = 51;
 
 // A Treasury bill's quotes, from which the rate is computed as the dialogue
 // computes it.
@@ -47,18 +49,29 @@ struct OptionRow {
   std::variant<numeric::Real, BillQuotes> rate;
   numeric::Real sigma;
   numeric::Real dividendYield;
-  // Days from now of each payment, in the order given; used only when the
-  // yield is not zero, as the dialogue asks for dates only then.
+  // The number of payments, and the days from now of the first
+  // kDividendDatesKept, in the order given; read only when the yield is not
+  // zero, as the dialogue asks for dates only then.
+  std::size_t dividendCount = 0;
   std::vector<numeric::Real> dividendDates;
 };
 
-// A row read: the option, or why it cannot be valued.
+// A row read: the option, or why it cannot be valued ("sigma: \"abc\" is
+// not a number", "strike_price is empty", "a row of 3 fields where the
+// header has 7").
 struct RowReading {
   std::optional<OptionRow> option;
   std::string problem;
+  // Whether the problem starts with the name of the column it is about.
+  bool namesColumn = false;
 };
 
-// The header cannot serve: a column missing, or named twice.
+// The problem with the line its row starts on: "line 4, sigma: \"abc\" is
+// not a number", "line 4: a row of 3 fields where the header has 7".
+std::string locatedProblem(std::size_t line, const RowReading& reading);
+
+// The header cannot serve: columns missing, one named twice, or one field
+// where the file is plainly separated by another delimiter.
 class HeaderError : public std::runtime_error {
  public:
   using runtime_error::runtime_error;
@@ -68,19 +81,24 @@ class HeaderError : public std::runtime_error {
 // is the user's own, carried through.
 class OptionColumns {
  public:
-  // Throws HeaderError for a header that lacks a column the batch needs
-  // (the four terms, sigma, and one_plus_rate or all three bill quotes),
-  // names a column twice, or names one of the columns the result adds
-  // (`taken`).
-  OptionColumns(const Record& header, const std::vector<std::string_view>& taken);
+  // Throws HeaderError for a header that lacks columns the batch needs
+  // (the four terms, sigma, and one_plus_rate or all three bill quotes;
+  // all of them named at once, with the name that differs only in case
+  // where the header has one), names a column twice, or names one of the
+  // columns the result adds (`taken`). A header that is one field holding
+  // another delimiter than the file's is said to be one.
+  OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
+                char delimiter = ',');
 
   // The header's number of fields, which every row must have.
   [[nodiscard]] std::size_t width() const { return width_; }
 
   // Reads a row with width() fields. A number column is read by the
-  // dialogue's entry parser, as if typed at its prompt; an empty one is 0,
-  // as an empty entry is. The rate comes from one_plus_rate unless that
-  // column is missing or blank in the row, then from the bill's quotes.
+  // dialogue's entry parser, as if typed at its prompt, but for what a
+  // spreadsheet means otherwise: a trailing "%" is refused. A required cell
+  // that is empty or blanks is refused; a blank dividend_yield is 0 and a
+  // blank dividend_days no dates. The rate comes from one_plus_rate unless
+  // that column is missing or blank in the row, then from the bill's quotes.
   [[nodiscard]] RowReading read(const Record& row) const;
 
  private:
@@ -97,11 +115,5 @@ class OptionColumns {
   std::optional<std::size_t> dividendYield_;
   std::optional<std::size_t> dividendDays_;
 };
-
-// Whether a text is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool isValidUtf8(std::string_view text);
-// The text with each ill-formed byte replaced by U+FFFD.
-std::string repairUtf8(std::string_view text);
 
 }  // namespace batch

@@ -26,7 +26,7 @@ std::span<const ResultColumn> resultColumns();
 std::vector<std::string_view> resultColumnNames();
 
 // Turns a row's fields into its result row: the fields as wide as the
-// header's `width` (ill-formed UTF-8 replaced), then a field per result column.
+// header's `width`, byte for byte, then a field per result column.
 void makeResultRow(Record& fields, std::size_t width, const RowResult& result);
 
 }  // namespace batch
