@@ -89,9 +89,9 @@ TEST(OptionRow, ABlankRequiredCellIsNoAnswer) {
   const struct {
     std::size_t column;
     const OptionCells& cells;
-  } required[] = {{0, kTypedRate}, {1, kTypedRate}, {2, kTypedRate}, {3, kTypedRate},
-                  {4, kTypedRate}, {5, kBillRate},  {6, kBillRate},  {7, kBillRate},
-                  {8, kTypedRate}};
+  } required[] = {{0, kTypedRate}, {1, kTypedRate}, {2, kTypedRate},
+                  {3, kTypedRate}, {4, kTypedRate}, {5, kBillRate},
+                  {6, kBillRate},  {7, kBillRate},  {8, kTypedRate}};
   for (const auto& [column, cells] : required) {
     for (const char* blank : {"", " ", " \t "}) {
       Record row = optionRecord(cells);

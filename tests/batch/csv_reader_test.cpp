@@ -78,7 +78,11 @@ const LayoutCase kLayouts[] = {
     {"QuotesDoubledAndDelimitersQuoted", "\"a\"\"b\",\"c,d\",\"\"\n", {"1:16:a\"b|c,d|"}},
     {"BlanksAndBytesKept", " a ,\xE9\xFF\x01\n", {"1:8: a |\xE9\xFF\x01"}},
     {"ByteOrderMarkTakenOff", "\xEF\xBB\xBF\"a\",b\n", {"1:9:a|b"}},
-    {"PartOfAByteOrderMarkKept", "\xEF\xBB" "a,b\n", {"1:6:\xEF\xBB" "a|b"}},
+    {"PartOfAByteOrderMarkKept",
+     "\xEF\xBB"
+     "a,b\n",
+     {"1:6:\xEF\xBB"
+      "a|b"}},
     {"AByteOrderMarkOnly", "\xEF\xBB\xBF", {}},
 };
 
@@ -199,12 +203,11 @@ const char* const kStrayQuote =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Faults,
-    testing::Values(
-        FaultCase{"QuoteOpenAtTheEnd", "a\n\n\"b\nc\n", 1, 3,
-                  "a quoted field is not closed at the end of the input"},
-        FaultCase{"QuoteInAField", "a\nb\"c\n", 1, 2, kStrayQuote},
-        FaultCase{"TextAfterAQuotedField", "a\n\"b\nc\"d\n", 1, 2, kStrayQuote},
-        FaultCase{"BlankBeforeAQuotedField", "a, \"b\"\n", 0, 1, kStrayQuote}),
+    testing::Values(FaultCase{"QuoteOpenAtTheEnd", "a\n\n\"b\nc\n", 1, 3,
+                              "a quoted field is not closed at the end of the input"},
+                    FaultCase{"QuoteInAField", "a\nb\"c\n", 1, 2, kStrayQuote},
+                    FaultCase{"TextAfterAQuotedField", "a\n\"b\nc\"d\n", 1, 2, kStrayQuote},
+                    FaultCase{"BlankBeforeAQuotedField", "a, \"b\"\n", 0, 1, kStrayQuote}),
     ::testing_support::CaseName{});
 
 }  // namespace

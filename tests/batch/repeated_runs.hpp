@@ -28,6 +28,13 @@ class RepeatedRuns : public std::streambuf {
         offset_ = 0;
         continue;
       }
+      if (text.size() == 1) {
+        const std::size_t taken = std::min(buffer_.size() - filled, times - repeat_);
+        std::fill_n(buffer_.data() + filled, taken, text.front());
+        filled += taken;
+        repeat_ += taken;
+        continue;
+      }
       const std::size_t taken = std::min(buffer_.size() - filled, text.size() - offset_);
       std::copy_n(text.data() + offset_, taken, buffer_.data() + filled);
       filled += taken;
