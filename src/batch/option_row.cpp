@@ -96,6 +96,7 @@ class HeaderNames {
 
   void requireEither(std::string_view name, const std::vector<std::string_view>& instead) {
     std::vector<std::string> others;
+    others.reserve(instead.size());
     for (const std::string_view other : instead) {
       others.push_back(described(other));
     }
@@ -138,9 +139,12 @@ class HeaderNames {
       const bool tab = other == '\t';
       const std::string shown = tab ? "a tab" : quotedName(std::string_view(&other, 1));
       const std::string option = tab ? "\\t" : std::string(1, other);
-      throw HeaderError("the header is one field, " + quotedCell(only) + ", holding " + shown +
-                        ": a file separated by " + (tab ? "tabs" : shown) + " needs --delimiter '" +
-                        option + "'");
+      std::string message = "the header is one field, " + quotedCell(only);
+      message += ", holding " + shown;
+      message += ": a file separated by ";
+      message += tab ? "tabs" : shown;
+      message += " needs --delimiter '" + option + "'";
+      throw HeaderError(message);
     }
   }
 
