@@ -214,6 +214,8 @@ const BrokenFile kBrokenFiles[] = {
      "callvalue: line 3: a row of 2 fields where the header has 7\n", 4},
     {"TooManyFields", kHeader + "x" + std::string(1 << 20, ',') + "\n" + kRow + "\n", 1,
      "callvalue: line 2: a record of more than 65536 fields, the limit\n", 3},
+    {"HeaderOfTooManyFields", "x" + std::string(1 << 16, ',') + "\n" + kRow + "\n", 2,
+     "callvalue: line 1: the header is a record of more than 65536 fields, the limit\n", 0},
     {"UnquotedBytesOfAnyEncoding", kHeader + "\xFF\xFE,2,100,100,365,1.05,.2\n", 0, "", 2},
     {"TruncatedLastLine", kHeader + kRow + "\n" + kRow, 0, "", 3},
     {"LastLineShort", kHeader + kRow + "\nr,2,100", 1,
