@@ -1,0 +1,23 @@
+#include "greeks/revaluation.hpp"
+
+#include "valuation/valuation.hpp"
+
+namespace greeks {
+
+using numeric::kOne;
+using numeric::kZero;
+
+std::optional<Real> meaningfulValue(ProgramState prepared) {
+  const std::optional<bool> valued = unlessFailing([&prepared] {
+    valuation::valueOption(prepared);
+    return true;
+  });
+  const bool meaningful = valued && prepared.stepGrowth > kZero &&
+                          prepared.upProbability >= kZero && prepared.upProbability <= kOne;
+  if (!meaningful) {
+    return std::nullopt;
+  }
+  return prepared.nodeValue.at(kOne);
+}
+
+}  // namespace greeks
