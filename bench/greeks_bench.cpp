@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -73,8 +74,7 @@ void impliedSigma(benchmark::State& bench, bool withDividends) {
     ProgramState s = prepared;
     s.sigma = kSigmas.at(at);
     valuation::valueOption(s);
-    const double cents = static_cast<double>(
-        static_cast<long>(s.nodeValue.at(numeric::kOne).toDouble() * 100 + 0.5));
+    const double cents = std::round(s.nodeValue.at(numeric::kOne).toDouble() * 100);
     prices.at(at) = *Real::nearest(cents / 100);
   }
   std::size_t next = 0;
