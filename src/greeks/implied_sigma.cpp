@@ -5,26 +5,18 @@
 #include <utility>
 
 #include "greeks/revaluation.hpp"
-#include "numeric/real_math.hpp"
 
 namespace greeks {
 namespace {
 
 using numeric::kHalf;
-using numeric::kOne;
 using numeric::kZero;
-using numeric::realLog;
-using numeric::realPow;
 
-constexpr Real kDaysPerYear{365.0F};
 // Where the search starts: a sigma common in the market, then others far
 // from it, for an option whose range lies elsewhere.
 constexpr std::array kStartSigmas = {Real{0.25F}, Real{0.05F}, Real{1.0F}, Real{0.01F}, Real{4.0F}};
-constexpr Real kTwo{2.0F};
 constexpr Real kRise{2.0F};
 constexpr Real kFall{0.25F};
-// How far above the lowest meaningful sigma (about) the fall stops.
-constexpr Real kAboveLowest{1.0625F};
 // How often an edge of the range is halved towards before the search gives
 // up: the value changes little so near the edge.
 constexpr int kEdgeHalvings = 6;
@@ -71,23 +63,9 @@ const Point& nearer(const Point& a, const Point& b) {
   return magnitude(b.excess) < magnitude(a.excess) ? b : a;
 }
 
-// About the lowest sigma whose up-probability lies within 0..1: the one at
-// which the up or the down factor equals the per-step growth R^dt, dt being
-// a step's years, that is |ln R| * dt / sqrt(dt); 0 where that cannot be
-// had (the valuation fails then anyway).
-Real lowestSigmaGuess(const ProgramState& prepared) {
-  return unlessFailing([&prepared] {
-           const Real stepYears = (prepared.daysToMaturity / kDaysPerYear) / prepared.iterations;
-           const Real growthLog = realLog(prepared.onePlusRate) * stepYears;
-           return magnitude(growthLog) / realPow(stepYears, kHalf);
-         })
-      .value_or(kZero);
-}
-
 class Search {
  public:
-  Search(const ProgramState& prepared, Real price)
-      : prepared_(prepared), price_(price), lowest_(lowestSigmaGuess(prepared)) {}
+  Search(const ProgramState& prepared, Real price) : prepared_(prepared), price_(price) {}
 
   [[nodiscard]] int valuations() const { return valuations_; }
 
@@ -104,14 +82,10 @@ class Search {
   // From the start, rising or falling towards the price until it lies
   // between two values.
   std::optional<Bracket> bracketFrom(Point good) {
-    const Real lowestFall = lowest_ * kAboveLowest;
     while (!exhausted()) {
       const bool rising = isBelow(good);
-      if (!rising && good.sigma <= lowestFall) {
-        return acrossEdge(good, lowest_);
-      }
-      const std::optional<Real> next = unlessFailing(
-          [&] { return rising ? good.sigma * kRise : std::max(good.sigma * kFall, lowestFall); });
+      const std::optional<Real> next =
+          unlessFailing([&] { return rising ? good.sigma * kRise : good.sigma * kFall; });
       if (!next) {
         return std::nullopt;
       }
@@ -133,10 +107,6 @@ class Search {
     Real aboveWeight = b.above.excess;
     enum class End { None, Below, Above } lastMoved = End::None;
     Point best = nearer(b.below, b.above);
-    // The bracket's widths one and two steps ago: a bracket not halved in
-    // two steps is halved in the next, as a secant crawls from a flat end.
-    Real previousWidth = magnitude(b.above.sigma - b.below.sigma) * kTwo;
-    Real earlierWidth = previousWidth;
     while (!isNear(best) && !exhausted()) {
       const Real low = std::min(b.below.sigma, b.above.sigma);
       const Real high = std::max(b.below.sigma, b.above.sigma);
@@ -145,15 +115,12 @@ class Search {
       if (width <= low * kSigmaResolution || middle <= low || middle >= high) {
         break;
       }
-      const bool stalled = width > earlierWidth * kHalf;
-      earlierWidth = previousWidth;
-      previousWidth = width;
       const std::optional<Real> secant = unlessFailing([&] {
         return b.above.sigma -
                (aboveWeight * (b.above.sigma - b.below.sigma)) / (aboveWeight - belowWeight);
       });
       const bool secantInside = secant && *secant > low && *secant < high;
-      const Real next = secantInside && !stalled ? *secant : middle;
+      const Real next = secantInside ? *secant : middle;
       const std::optional<Point> p = at(next);
       if (!p) {
         break;
@@ -218,7 +185,6 @@ class Search {
 
   const ProgramState& prepared_;
   Real price_;
-  Real lowest_;
   int valuations_ = 0;
 };
 

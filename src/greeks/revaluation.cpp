@@ -12,8 +12,10 @@ std::optional<Real> meaningfulValue(ProgramState prepared) {
     valuation::valueOption(prepared);
     return true;
   });
-  const bool meaningful = valued && prepared.stepGrowth > kZero &&
-                          prepared.upProbability >= kZero && prepared.upProbability <= kOne;
+  // An up-probability within 0..1 also means a step growth above 0: it lies
+  // between the down and the up factor.
+  const bool meaningful =
+      valued && prepared.upProbability >= kZero && prepared.upProbability <= kOne;
   if (!meaningful) {
     return std::nullopt;
   }

@@ -50,16 +50,14 @@ struct ImpliedSigma {
 //
 // The search, every step in Real: from a sigma of 0.25 (or the first of a
 // few others that means something) the sigma is doubled while its value
-// stays below the price, or divided by 4 (never below about |ln R| *
-// sqrt(T / 365 / N)) while it stays above, until the price lies between the
-// values of two sigmas; where the range ends on the way, its edge is found
-// by halving. Between the two, the Illinois form of regula falsi (a secant
-// through the two ends, the end kept twice in a row weighted by half, the
-// middle wherever the secant would leave the bracket or the bracket has
-// not halved in two steps) narrows it to kPriceTolerance or
-// kSigmaResolution. The value moves in jumps where sigma moves nodes across
-// the strike, and some prices lie inside a jump: the sigma then comes as
-// near as any.
+// stays below the price, or divided by 4 while it stays above, until the
+// price lies between the values of two sigmas; where the range ends on the
+// way, its edge is approached by halving. Between the two, the Illinois
+// form of regula falsi (a secant through the two ends, the end kept twice
+// in a row weighted by half, the middle wherever the secant would leave the
+// bracket) narrows it to kPriceTolerance or kSigmaResolution. The value
+// moves in small jumps where sigma moves nodes across the strike, and some
+// prices lie inside a jump: the sigma then comes as near as any.
 ImpliedSigma impliedSigma(const ProgramState& prepared, Real marketPrice);
 
 }  // namespace greeks

@@ -27,9 +27,8 @@ auto unlessFailing(Operation&& operation) -> std::optional<decltype(operation())
 
 // The option's value by a valuation of its own on a copy of prepared (its
 // inputs entered and its dividendsPaid filled, as valueOption reads them),
-// or nothing when that valuation fails or means nothing: a step growth not
-// above 0, or an up-probability outside 0..1, gives a tree whose nodes are
-// no expected values.
+// or nothing when that valuation fails or means nothing: an up-probability
+// outside 0..1 gives a tree whose nodes are no expected values.
 std::optional<Real> meaningfulValue(ProgramState prepared);
 
 }  // namespace greeks
