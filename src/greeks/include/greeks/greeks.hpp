@@ -18,7 +18,8 @@ using program_state::ProgramState;
 // Gamma and theta come from the valuation itself: `valued` is the state
 // that valueOption left, with the values of the tree's step two after now
 // (ProgramState's stepTwo fields). Both need a whole number of iterations
-// of 2 or more; a fractional tree's steps are not two steps' time apart.
+// of 2 or more: a fractional tree's steps count down from the fraction at
+// expiration, so none lies two steps from now.
 //
 // Gamma, from the three step-two nodes: their stock prices as the tree
 // forms them, S_i = ((U^(i-1) * D^(3-i)) * (1 - DY)^dividendsPaid(2)) * S
@@ -30,7 +31,8 @@ using program_state::ProgramState;
 std::optional<Real> treeGamma(const ProgramState& valued);
 
 // Theta, per year of 365 days: the middle step-two node, whose stock price
-// is S * U * D (about S), against today's value, two steps later:
+// is S * U * D (about S, less the payments of the first two steps), against
+// today's value, two steps later:
 //   theta = (V_2 - value) / ((T / 365 / N) * 2)
 std::optional<Real> treeTheta(const ProgramState& valued);
 
