@@ -10,6 +10,8 @@
 
 #include "batch/batch_run.hpp"
 #include "batch/csv_reader.hpp"
+#include "batch/result_row.hpp"
+#include "console/exit_status.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
@@ -18,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   batch::BatchOptions options;
   options.jobs = 2;
   const int status = batch::runBatch(input, output, errors, options);
-  if (status != batch::kExitAllValued && status != batch::kExitRowFailed &&
-      status != batch::kExitUnreadable) {
+  if (status != console::kExitSuccess && status != console::kExitFailure &&
+      status != console::kExitUnusable) {
     std::abort();
   }
-  if (status == batch::kExitAllValued && !errors.str().empty()) {
+  if (status == console::kExitSuccess && !errors.str().empty()) {
     std::abort();  // a message means a row was not valued
   }
   std::istringstream written(output.str());
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!header) {
       return 0;
     }
-    if (header->back() != batch::kFailure) {
+    if (header->back() != batch::resultColumns().back().name) {
       std::abort();
     }
     while (const std::optional<batch::Record> record = reader.next()) {

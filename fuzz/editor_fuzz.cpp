@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) {
         std::abort();
       }
-      if (console.cursorColumn() != 1 || console.cursorLine() < 1 ||
-          console.cursorLine() > scrollHeight) {
+      if (display.cursorColumn() != 1 || display.cursorLine() < 1 ||
+          display.cursorLine() > scrollHeight) {
         std::abort();
       }
     }

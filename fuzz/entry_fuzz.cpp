@@ -9,9 +9,9 @@
 
 #include "console/break_flag.hpp"
 #include "console/console.hpp"
-#include "console/entry_parser.hpp"
 #include "console/key_source.hpp"
 #include "fuzz_support.hpp"
+#include "number_text/entry_parser.hpp"
 
 namespace {
 
@@ -51,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (mode == 2) {
       const std::string text = console.readText();
-      const console::TextEntry expected = console::parseText(entry);
-      if (expected.verdict != console::EntryVerdict::Accepted || text != expected.text) {
+      const number_text::TextEntry expected = number_text::parseText(entry);
+      if (expected.verdict != number_text::EntryVerdict::Accepted || text != expected.text) {
         std::abort();
       }
     } else {
       const int count = mode + 1;
       const std::vector<numeric::Real> values = console.readNumbers(count);
-      const console::NumbersEntry expected = console::parseNumbers(entry, count);
-      if (expected.verdict != console::EntryVerdict::Accepted ||
+      const number_text::NumbersEntry expected = number_text::parseNumbers(entry, count);
+      if (expected.verdict != number_text::EntryVerdict::Accepted ||
           values.size() != static_cast<std::size_t>(count) || values != expected.values) {
         std::abort();
       }
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     const bool accepted =
-        mode == 2
-            ? console::parseText(entry).verdict == console::EntryVerdict::Accepted
-            : console::parseNumbers(entry, mode + 1).verdict == console::EntryVerdict::Accepted;
+        mode == 2 ? number_text::parseText(entry).verdict == number_text::EntryVerdict::Accepted
+                  : number_text::parseNumbers(entry, mode + 1).verdict ==
+                        number_text::EntryVerdict::Accepted;
     if (accepted) {
       std::abort();
     }

@@ -23,7 +23,14 @@ class CheckingDisplay final : public console::Display {
   CheckingDisplay(int lineWidth, int scrollHeight)
       : lineWidth_(lineWidth), scrollHeight_(scrollHeight) {}
 
-  void clear() override {}
+  // Where the cursor was last put.
+  int cursorLine() const { return cursorLine_; }
+  int cursorColumn() const { return cursorColumn_; }
+
+  void clear() override {
+    cursorLine_ = 1;
+    cursorColumn_ = 1;
+  }
   void putChar(int line, int column, char character) override {
     check(line, column);
     const auto byte = static_cast<unsigned char>(character);
@@ -37,7 +44,11 @@ class CheckingDisplay final : public console::Display {
   }
   void eraseChar(int line, int column) override { check(line, column); }
   void scrollUp() override {}
-  void moveCursor(int line, int column) override { check(line, column); }
+  void moveCursor(int line, int column) override {
+    check(line, column);
+    cursorLine_ = line;
+    cursorColumn_ = column;
+  }
   void setCursorVisible(bool /*visible*/) override {}
   void setCursorShape(console::CursorShape /*shape*/) override {}
   void bell() override {}
@@ -52,6 +63,8 @@ class CheckingDisplay final : public console::Display {
 
   int lineWidth_;
   int scrollHeight_;
+  int cursorLine_ = 1;
+  int cursorColumn_ = 1;
 };
 
 // The bytes as a terminal would send them, through the key decoder; a

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/entry_parser.hpp"
-#include "console/number_format.hpp"
+#include "number_text/entry_parser.hpp"
+#include "number_text/number_format.hpp"
 #include "numeric/real.hpp"
 
 namespace {
@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const std::string_view text : {"####.##", "####.###", "###.###", "##.###", "###"}) {
-    (void)console::pictureFormat(console::NumberPicture::parse(text), *value);
+    (void)number_text::pictureFormat(number_text::NumberPicture::parse(text), *value);
   }
-  const std::string shown = console::freeFormat(*value);
-  const console::NumbersEntry back = console::parseNumbers(shown, 1);
+  const std::string shown = number_text::freeFormat(*value);
+  const number_text::NumbersEntry back = number_text::parseNumbers(shown, 1);
   // The largest Reals show as seven digits above the largest Real.
-  if (back.verdict == console::EntryVerdict::Overflow &&
+  if (back.verdict == number_text::EntryVerdict::Overflow &&
       std::fabs(value->toDouble()) > 0x1.fffff0p126) {
     return 0;
   }
-  if (back.verdict != console::EntryVerdict::Accepted || back.values.size() != 1) {
+  if (back.verdict != number_text::EntryVerdict::Accepted || back.values.size() != 1) {
     std::abort();
   }
   const double original = value->toDouble();

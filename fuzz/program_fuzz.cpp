@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program_state::ProgramState state;
   try {
     valuation::runDialogue(state, console);
-    (void)console::endRun(console, console::kExitNormal);
+    (void)console::endRun(console, console::kExitSuccess);
   } catch (const numeric::RunFailure& failure) {
     (void)console::reportFailure(console, failure);
   } catch (const console::RunStop&) {
-    (void)console::endRun(console, console::kExitNormal);
+    (void)console::endRun(console, console::kExitSuccess);
   }
   return 0;
 }

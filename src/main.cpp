@@ -1,27 +1,16 @@
 // callvalue: values an American call option on a binomial tree, through a
 // dialogue on the terminal or, when piped, on standard input and output; or
 // a CSV file of options at once (--batch).
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <thread>
 
-#include "batch/batch_run.hpp"
+#include "batch/batch_command.hpp"
 #include "console/break_flag.hpp"
 #include "console/console.hpp"
+#include "console/exit_status.hpp"
 #include "console/run_end.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
@@ -30,10 +19,6 @@
 #include "valuation/valuation.hpp"
 
 namespace {
-
-constexpr int kExitUsage = 2;
-// An error in the program itself rather than in the run (sysexits' EX_SOFTWARE).
-constexpr int kExitInternal = 70;
 
 constexpr std::string_view kSynopsis =
     "usage: callvalue [--help | --version]\n"
@@ -74,12 +59,12 @@ int runDialogueToItsEnd(terminal::Session& session, console::BreakFlag& breakFla
     return console::reportFailure(console, failure);
   } catch (const console::RunStop& stop) {
     if (stop.reason == console::RunStop::Reason::Break) {
-      return console::endRun(console, console::kExitNormal);
+      return console::endRun(console, console::kExitSuccess);
     }
     std::cerr << "callvalue: end of input at a prompt\n";
     return console::endRun(console, console::kExitFailure);
   }
-  return console::endRun(console, console::kExitNormal);
+  return console::endRun(console, console::kExitSuccess);
 }
 
 // The dialogue; an output that fails ends it at once, as a failure.
@@ -92,45 +77,28 @@ int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
   }
 }
 
-// The cores this process may run on.
-int coresAvailable() {
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
-    return std::max(1, CPU_COUNT(&cores));
-  }
-  return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
-
-// Whether two files are one regular file, so that writing the one would
-// destroy the other while it is read, or feed it without end (">>").
-bool sameRegularFile(const struct stat& one, const struct stat& other) {
-  return S_ISREG(one.st_mode) && S_ISREG(other.st_mode) && one.st_dev == other.st_dev &&
-         one.st_ino == other.st_ino;
-}
-
 // What the command line asks for.
 struct Request {
   bool help = false;
   bool version = false;
   bool batch = false;
-  std::string batchInput = "-";
-  std::optional<std::string> outputName;
-  int jobs = 1;
+  batch::BatchCommand batchCommand;
 };
 
 // The command line read by CLI11; nothing, after the usage and the fault on
 // standard error, for a bad one.
 std::optional<Request> readCommandLine(int argc, char** argv) {
   Request request;
-  request.jobs = coresAvailable();
+  batch::BatchCommand& batchCommand = request.batchCommand;
+  batchCommand.jobs = batch::coresAvailable();
   CLI::App app;
   // The usage text above is the help; CLI11's own would differ from it.
   app.set_help_flag();
   CLI::Option* helpFlag = app.add_flag("--help", request.help);
   CLI::Option* versionFlag = app.add_flag("--version", request.version);
-  CLI::Option* batchOption = app.add_option("--batch", request.batchInput)->expected(0, 1);
-  app.add_option("--output", request.outputName)->needs(batchOption);
-  app.add_option("--jobs", request.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
+  CLI::Option* batchOption = app.add_option("--batch", batchCommand.inputName)->expected(0, 1);
+  app.add_option("--output", batchCommand.outputName)->needs(batchOption);
+  app.add_option("--jobs", batchCommand.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
   helpFlag->excludes(versionFlag)->excludes(batchOption);
   versionFlag->excludes(batchOption);
   for (CLI::Option* option : app.get_options()) {
@@ -151,80 +119,24 @@ std::optional<Request> readCommandLine(int argc, char** argv) {
   return request;
 }
 
-int runBatchCommand(const Request& request) {
-  std::ios::sync_with_stdio(false);
-  batch::BatchOptions options;
-  options.jobs = request.jobs;
-  const bool resultsToStandardOutput = !request.outputName || *request.outputName == "-";
-  // A closed standard output would be the descriptor the input file opens
-  // as, and the results would be written over it.
-  if (resultsToStandardOutput && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
-    std::cerr << "callvalue: the standard output is closed\n";
-    return batch::kExitUnreadable;
-  }
-  // Progress only on a terminal, and not on the one the results scroll on.
-  const bool resultsOnTerminal = resultsToStandardOutput && isatty(STDOUT_FILENO) == 1;
-  options.progress = isatty(STDERR_FILENO) == 1 && !resultsOnTerminal;
-  const std::string& inputName = request.batchInput;
-  std::ifstream file;
-  std::istream* input = &std::cin;
-  if (!inputName.empty() && inputName != "-") {
-    file.open(inputName, std::ios::binary);
-    if (!file) {
-      std::cerr << "callvalue: cannot read " << inputName << ": " << std::strerror(errno) << '\n';
-      return batch::kExitUnreadable;
-    }
-    input = &file;
-  }
-  struct stat inputStatus {};
-  const bool inputKnown = input == &file ? stat(inputName.c_str(), &inputStatus) == 0
-                                         : fstat(STDIN_FILENO, &inputStatus) == 0;
-  // The size of a regular file, for the time left.
-  if (inputKnown && S_ISREG(inputStatus.st_mode)) {
-    options.inputBytes = static_cast<std::uintmax_t>(inputStatus.st_size);
-  }
-  std::ofstream results;
-  std::ostream* output = &std::cout;
-  if (request.outputName && *request.outputName != "-") {
-    const std::string& outputName = *request.outputName;
-    struct stat outputStatus {};
-    if (inputKnown && stat(outputName.c_str(), &outputStatus) == 0 &&
-        sameRegularFile(inputStatus, outputStatus)) {
-      std::cerr << "callvalue: the output " << outputName << " would overwrite the input\n";
-      return batch::kExitUnreadable;
-    }
-    results.open(outputName, std::ios::binary | std::ios::trunc);
-    if (!results) {
-      std::cerr << "callvalue: cannot write " << outputName << ": " << std::strerror(errno) << '\n';
-      return batch::kExitUnreadable;
-    }
-    output = &results;
-  } else if (struct stat outputStatus{}; inputKnown && fstat(STDOUT_FILENO, &outputStatus) == 0 &&
-                                         sameRegularFile(inputStatus, outputStatus)) {
-    std::cerr << "callvalue: the standard output is the input file\n";
-    return batch::kExitUnreadable;
-  }
-  return batch::runBatch(*input, *output, std::cerr, options);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const std::optional<Request> request = readCommandLine(argc, argv);
     if (!request) {
-      return kExitUsage;
+      return console::kExitUnusable;
     }
     if (request->help) {
       std::cout << kSynopsis << kDescription;
-      return 0;
+      return console::kExitSuccess;
     }
     if (request->version) {
       std::cout << "callvalue " CALLVALUE_VERSION "\n";
-      return 0;
+      return console::kExitSuccess;
     }
     if (request->batch) {
-      return runBatchCommand(*request);
+      return batch::runBatchCommand(request->batchCommand);
     }
     console::BreakFlag breakFlag;
     // The session outlives the console, so the terminal is put back only
@@ -236,5 +148,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::cerr << "callvalue: unexpected failure\n";
   }
-  return kExitInternal;
+  return console::kExitInternalError;
 }

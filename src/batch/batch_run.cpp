@@ -1,27 +1,19 @@
 #include "batch/batch_run.hpp"
 
-#include <unistd.h>
-
-#include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstddef>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "batch/csv_reader.hpp"
 #include "batch/csv_writer.hpp"
 #include "batch/option_row.hpp"
+#include "batch/ordered_pipeline.hpp"
+#include "batch/progress.hpp"
+#include "batch/result_row.hpp"
 #include "batch/row_valuation.hpp"
-#include "valuation/valuation.hpp"
+#include "console/exit_status.hpp"
 
 namespace batch {
 namespace {
@@ -34,117 +26,7 @@ struct Row {
   Record fields;           // the input's fields, then the result row
   std::string problem;     // why the row cannot be valued
   bool failed = false;     // unreadable, or its valuation failed
-  bool done = false;       // guarded by the pipeline's mutex
 };
-
-// Carriage return, then erase to the end of the line (EL): the progress line
-// gone, the cursor where it started.
-constexpr std::string_view kEraseProgress = "\r\x1b[K";
-
-// Whether the progress line is on the terminal, for a signal that ends the
-// batch to erase it on its way: the shell's prompt then starts on a clean line.
-std::atomic<bool> progressShown{false};
-
-void eraseProgressAndEnd(int signal) {
-  if (progressShown.load()) {
-    [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, kEraseProgress.data(), kEraseProgress.size());
-  }
-  // The signal's own end, so that the caller sees the batch ended by it.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-// The signals that end a batch (a user's Ctrl+C, a hangup, kill, a reader of
-// the results gone), while the progress line is shown; those ignored
-// (nohup, a background job) stay ignored.
-class ErasedOnSignal {
- public:
-  ErasedOnSignal() {
-    struct sigaction erase {};
-    erase.sa_handler = eraseProgressAndEnd;
-    sigemptyset(&erase.sa_mask);
-    for (std::size_t at = 0; at < kSignals.size(); ++at) {
-      sigaction(kSignals.at(at), nullptr, &previous_.at(at));
-      if (previous_.at(at).sa_handler != SIG_IGN) {
-        sigaction(kSignals.at(at), &erase, nullptr);
-      }
-    }
-  }
-  ~ErasedOnSignal() {
-    for (std::size_t at = 0; at < kSignals.size(); ++at) {
-      sigaction(kSignals.at(at), &previous_.at(at), nullptr);
-    }
-  }
-  ErasedOnSignal(const ErasedOnSignal&) = delete;
-  ErasedOnSignal& operator=(const ErasedOnSignal&) = delete;
-
- private:
-  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
-
-// The progress line on a terminal's error stream, redrawn in place a few
-// times a second and erased before any other message, at the end, and when
-// a signal ends the batch.
-class Progress {
- public:
-  Progress(std::ostream& errors, const BatchOptions& options)
-      : errors_(errors), enabled_(options.progress), inputBytes_(options.inputBytes) {
-    if (enabled_) {
-      erasedOnSignal_.emplace();
-    }
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-  ~Progress() { clear(); }
-
-  void update(std::size_t rows, std::size_t bytes) {
-    const Clock::time_point now = Clock::now();
-    if (!enabled_ || now - lastDrawn_ < kInterval) {
-      return;
-    }
-    lastDrawn_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::string line = "callvalue: " + std::to_string(rows) + " rows, " +
-                       std::to_string(static_cast<long long>(static_cast<double>(rows) / seconds)) +
-                       " rows/s";
-    if (inputBytes_ && bytes > 0 && *inputBytes_ >= bytes) {
-      const auto left = static_cast<long long>(static_cast<double>(*inputBytes_ - bytes) /
-                                               (static_cast<double>(bytes) / seconds));
-      line += ", " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
-              std::to_string(left % 60) + " left";
-    }
-    // Written over the old line, then what is left of that erased (the
-    // erase without its carriage return).
-    errors_ << '\r' << line << kEraseProgress.substr(1) << std::flush;
-    shown_ = true;
-    progressShown = true;
-  }
-
-  void clear() {
-    if (shown_) {
-      progressShown = false;
-      errors_ << kEraseProgress << std::flush;
-      shown_ = false;
-    }
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kInterval{250};
-
-  std::ostream& errors_;
-  bool enabled_;
-  std::optional<std::uintmax_t> inputBytes_;
-  Clock::time_point start_ = Clock::now();
-  Clock::time_point lastDrawn_ = start_;
-  bool shown_ = false;
-  std::optional<ErasedOnSignal> erasedOnSignal_;
-};
-
-const std::vector<std::string_view> kResultColumns = {
-    kValue, kDelta, kShownValue, kShownDelta, kOnePlusRateUsed, kSigmaUsed, kFailure};
 
 // A record's fields and separators, which is what it took of the input but
 // for the quotes.
@@ -179,7 +61,7 @@ Header readHeader(CsvReader& reader) {
       return header;
     }
     header.names = std::move(*names);
-    header.columns.emplace(header.names, kResultColumns);
+    header.columns.emplace(header.names, resultColumnNames());
   } catch (const ReadError& error) {
     header.problem = where(error);
   } catch (const HeaderError& error) {
@@ -195,7 +77,7 @@ class RowSource {
 
   // The next row; nothing at the end of the input or where it cannot be
   // read on (fault() then says why).
-  std::unique_ptr<Row> next() {
+  std::optional<Row> next() {
     std::optional<Record> record;
     try {
       record = reader_.next();
@@ -203,12 +85,12 @@ class RowSource {
       fault_ = where(error);
     }
     if (!record) {
-      return nullptr;
+      return std::nullopt;
     }
-    auto row = std::make_unique<Row>();
-    row->number = ++rowsRead_;
-    row->bytes = recordBytes(*record);
-    row->fields = std::move(*record);
+    Row row;
+    row.number = ++rowsRead_;
+    row.bytes = recordBytes(*record);
+    row.fields = std::move(*record);
     return row;
   }
 
@@ -220,155 +102,25 @@ class RowSource {
   std::optional<std::string> fault_;
 };
 
-// Reads a row's option, values it, and turns the row into its result row:
-// the input's fields as wide as the header (ill-formed UTF-8 replaced), then
-// the results.
-void processRow(Row& row, const OptionColumns& columns) {
+// Reads a row's option, values it, and turns the row into its result row.
+void valueAndFormat(Row& row, const OptionColumns& columns) {
   RowReading reading = columns.read(row.fields);
   row.problem = std::move(reading.problem);
-  const RowResult result = reading.option ? valueRow(*reading.option) : RowResult{};
-  row.failed = !row.problem.empty() || !result.failure.empty();
-  const auto number = [](const std::optional<numeric::Real>& value) {
-    return value ? shortestDecimal(*value) : std::string();
-  };
-  Record& record = row.fields;
-  record.resize(columns.width());
-  for (std::string& field : record) {
-    field = repairUtf8(field);
+  RowResult result;
+  if (reading.option) {
+    result = valueRow(*reading.option);
+  } else {
+    result.failure = row.problem;
   }
-  record.push_back(number(result.value));
-  record.push_back(number(result.delta));
-  record.push_back(result.value ? shownNumber(valuation::kValuePicture, *result.value) : "");
-  record.push_back(result.delta ? shownNumber(valuation::kDeltaPicture, *result.delta) : "");
-  record.push_back(number(result.onePlusRate));
-  record.push_back(number(result.sigma));
-  record.push_back(row.problem.empty() ? result.failure : row.problem);
+  row.failed = !result.failure.empty();
+  makeResultRow(row.fields, columns.width(), result);
 }
-
-// The rows from the input to the output: a thread splits the input into
-// rows, `jobs` threads read their options, value them and format their
-// results in any order (all the work but the CSV itself, which is a small
-// part), and the caller takes them in the input's order. At most `inFlight`
-// rows are held at once, so however long the input, memory stays bounded;
-// and reading goes on while the oldest row is valued, so a row read from a
-// pipe comes out as soon as it is valued.
-class Pipeline {
- public:
-  Pipeline(RowSource& rows, const OptionColumns& columns, int jobs, std::size_t inFlight)
-      : rows_(rows), columns_(columns), inFlight_(inFlight) {
-    for (int job = 0; job < jobs; ++job) {
-      threads_.emplace_back([this] { value(); });
-    }
-    threads_.emplace_back([this] { read(); });
-  }
-  ~Pipeline() {
-    {
-      const std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    room_.notify_all();
-    work_.notify_all();
-  }
-  Pipeline(const Pipeline&) = delete;
-  Pipeline& operator=(const Pipeline&) = delete;
-
-  // Whether next() would return at once.
-  bool nextIsReady() {
-    const std::lock_guard lock(mutex_);
-    return isReady();
-  }
-
-  // The next row in the input's order, valued or found unreadable; nothing
-  // once the input has ended (or could not be read on) and every row is out.
-  std::unique_ptr<Row> next() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return isReady(); });
-    if (window_.empty()) {
-      return nullptr;
-    }
-    std::unique_ptr<Row> row = std::move(window_.front());
-    window_.pop_front();
-    lock.unlock();
-    room_.notify_one();
-    return row;
-  }
-
- private:
-  [[nodiscard]] bool isReady() const {
-    return window_.empty() ? inputEnded_ : window_.front()->done;
-  }
-
-  void read() {
-    for (;;) {
-      {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return closed_ || window_.size() < inFlight_; });
-        if (closed_) {
-          return;
-        }
-      }
-      std::unique_ptr<Row> row = rows_.next();
-      const bool ended = row == nullptr;
-      {
-        const std::lock_guard lock(mutex_);
-        if (ended) {
-          inputEnded_ = true;
-        } else {
-          unvalued_.push_back(row.get());
-          window_.push_back(std::move(row));
-        }
-      }
-      if (ended) {
-        ready_.notify_one();
-        return;
-      }
-      work_.notify_one();
-    }
-  }
-
-  void value() {
-    for (;;) {
-      Row* row = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return closed_ || !unvalued_.empty(); });
-        if (unvalued_.empty()) {
-          return;
-        }
-        row = unvalued_.front();
-        unvalued_.pop_front();
-      }
-      processRow(*row, columns_);
-      {
-        const std::lock_guard lock(mutex_);
-        row->done = true;
-      }
-      ready_.notify_one();
-    }
-  }
-
-  RowSource& rows_;  // used by the reading thread alone
-  const OptionColumns& columns_;
-  const std::size_t inFlight_;
-  std::mutex mutex_;
-  // One waiter each: the reader for room in the window, the valuers for
-  // rows to value, the caller for the oldest row's end.
-  std::condition_variable room_;
-  std::condition_variable work_;
-  std::condition_variable ready_;
-  std::deque<std::unique_ptr<Row>> window_;  // read, in the input's order
-  std::deque<Row*> unvalued_;                // of those, the rows still to process
-  bool inputEnded_ = false;
-  bool closed_ = false;
-  // Last, so that the threads are joined before the rest goes.
-  std::vector<std::jthread> threads_;
-};
 
 }  // namespace
 
 int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
              const BatchOptions& options) {
-  Progress progress(errors, options);
+  Progress progress(errors, options.progress, options.inputBytes);
   const auto note = [&progress, &errors](const std::string& message) {
     progress.clear();
     errors << "callvalue: " << message << '\n';
@@ -381,20 +133,25 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   Header header = readHeader(reader);
   if (!header.columns) {
     note(header.problem);
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
-  std::size_t bytesWritten = recordBytes(header.names);
-  header.names.insert(header.names.end(), kResultColumns.begin(), kResultColumns.end());
+  std::size_t bytesRead = recordBytes(header.names);
+  for (const std::string_view name : resultColumnNames()) {
+    header.names.emplace_back(name);
+  }
   writeRecord(output, header.names, lineEnd);
 
-  // A few rows per job in flight keeps every job busy while the oldest row,
-  // the next to be written, is still being valued.
+  // All the work but the CSV itself, which is a small part, is done on the
+  // jobs' threads. A few rows per job in flight keeps every job busy while
+  // the oldest row, the next to be written, is still being valued.
   RowSource rows(reader);
   bool anyFailed = false;
   {
-    Pipeline pipeline(rows, *header.columns, options.jobs,
-                      4 * static_cast<std::size_t>(options.jobs));
+    const OptionColumns& columns = *header.columns;
+    OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
+                                  [&columns](Row& row) { valueAndFormat(row, columns); },
+                                  options.jobs, 4 * static_cast<std::size_t>(options.jobs));
     std::size_t rowsWritten = 0;
     for (;;) {
       // What is written goes out before any wait, so that a program on the
@@ -402,7 +159,7 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
       if (!pipeline.nextIsReady()) {
         output.flush();
       }
-      const std::unique_ptr<Row> row = pipeline.next();
+      const std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
       }
@@ -410,29 +167,29 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
         note("row " + std::to_string(row->number) + ": " + row->problem);
       }
       anyFailed = anyFailed || row->failed;
-      bytesWritten += row->bytes;
+      bytesRead += row->bytes;
       writeRecord(output, row->fields, lineEnd);
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
       if (!output) {
         break;
       }
-      progress.update(++rowsWritten, bytesWritten);
+      progress.update(++rowsWritten, bytesRead);
     }
   }
   progress.clear();
   if (rows.fault()) {
     note(*rows.fault());
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
   if (output) {
     output.flush();
   }
   if (!output) {
     note("the results cannot be written");
-    return kExitUnreadable;
+    return console::kExitUnusable;
   }
-  return anyFailed ? kExitRowFailed : kExitAllValued;
+  return anyFailed ? console::kExitFailure : console::kExitSuccess;
 }
 
 }  // namespace batch

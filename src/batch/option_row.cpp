@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "console/console.hpp"
-#include "console/entry_parser.hpp"
+#include "number_text/entry_parser.hpp"
 
 namespace batch {
 namespace {
@@ -44,18 +43,18 @@ bool isBlank(std::string_view cell) {
 // the reason the prompt would have asked again.
 Real readNumber(std::string_view column, std::string_view cell) {
   const std::string where = std::string(column) + ": ";
-  constexpr auto kLongest = static_cast<std::size_t>(console::Console::kMaxEntryLength);
+  constexpr auto kLongest = static_cast<std::size_t>(number_text::kMaxEntryLength);
   if (cell.size() > kLongest) {
     throw UnreadableCell(where + "longer than the " + std::to_string(kLongest) +
                          " characters of an entry");
   }
-  const console::NumbersEntry entry = console::parseNumbers(cell, 1);
+  const number_text::NumbersEntry entry = number_text::parseNumbers(cell, 1);
   switch (entry.verdict) {
-    case console::EntryVerdict::Accepted:
+    case number_text::EntryVerdict::Accepted:
       return entry.values.front();
-    case console::EntryVerdict::Overflow:
+    case number_text::EntryVerdict::Overflow:
       throw UnreadableCell(where + quotedCell(cell) + " is too large for a number");
-    case console::EntryVerdict::Redo:
+    case number_text::EntryVerdict::Redo:
       break;
   }
   throw UnreadableCell(where + quotedCell(cell) + " is not a number");

@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "console/entry_parser.hpp"
-#include "console/number_format.hpp"
-#include "console/run_end.hpp"
 #include "estimators/estimators.hpp"
+#include "number_text/entry_parser.hpp"
+#include "number_text/number_format.hpp"
 #include "numeric/failure.hpp"
 #include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
@@ -105,7 +104,7 @@ RowResult valueRow(const OptionRow& row) {
     enterAnswers(row, state, result);
     valuation::valueOption(state);
   } catch (const numeric::RunFailure& failure) {
-    result.failure = console::failureReport(failure);
+    result.failure = numeric::failureReport(failure);
     return result;
   }
   result.value = state.nodeValue.at(kOne);
@@ -119,8 +118,8 @@ std::string shortestDecimal(Real value) {
   // exponent), so where no form it reads back exists, the correctly rounded
   // reading of other tools decides.
   const auto byParser = [value](const std::string& text) {
-    const console::NumbersEntry entry = console::parseNumbers(text, 1);
-    return entry.verdict == console::EntryVerdict::Accepted && entry.values.front() == value;
+    const number_text::NumbersEntry entry = number_text::parseNumbers(text, 1);
+    return entry.verdict == number_text::EntryVerdict::Accepted && entry.values.front() == value;
   };
   const auto byNearest = [value](const std::string& text) {
     return Real::nearest(std::strtod(text.c_str(), nullptr)) == value;
@@ -141,7 +140,8 @@ std::string shortestDecimal(Real value) {
 }
 
 std::string shownNumber(std::string_view picture, Real value) {
-  const std::string field = console::pictureFormat(console::NumberPicture::parse(picture), value);
+  const std::string field =
+      number_text::pictureFormat(number_text::NumberPicture::parse(picture), value);
   return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 

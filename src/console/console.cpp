@@ -1,6 +1,6 @@
 #include "console/console.hpp"
 
-#include "console/number_format.hpp"
+#include "number_text/number_format.hpp"
 
 namespace console {
 namespace {
@@ -28,12 +28,12 @@ void Console::writeText(std::string_view text) {
 
 void Console::writeNumberLine(numeric::Real value) {
   // The trailing blank belongs to the item that must fit.
-  writeText(freeFormat(value) + ' ');
+  writeText(number_text::freeFormat(value) + ' ');
   endLine();
 }
 
 void Console::writePictureLine(std::string_view picture, numeric::Real value) {
-  writeChars(pictureFormat(NumberPicture::parse(picture), value));
+  writeChars(number_text::pictureFormat(number_text::NumberPicture::parse(picture), value));
   endLine();
 }
 
@@ -60,8 +60,8 @@ void Console::fit(std::size_t length) {
 
 std::vector<numeric::Real> Console::readNumbers(int count) {
   for (;;) {
-    NumbersEntry entry = parseNumbers(readEntry(), count);
-    if (entry.verdict == EntryVerdict::Accepted) {
+    number_text::NumbersEntry entry = number_text::parseNumbers(readEntry(), count);
+    if (entry.verdict == number_text::EntryVerdict::Accepted) {
       return std::move(entry.values);
     }
     rejectEntry(entry.verdict);
@@ -70,16 +70,16 @@ std::vector<numeric::Real> Console::readNumbers(int count) {
 
 std::string Console::readText() {
   for (;;) {
-    TextEntry entry = parseText(readEntry());
-    if (entry.verdict == EntryVerdict::Accepted) {
+    number_text::TextEntry entry = number_text::parseText(readEntry());
+    if (entry.verdict == number_text::EntryVerdict::Accepted) {
       return std::move(entry.text);
     }
     rejectEntry(entry.verdict);
   }
 }
 
-void Console::rejectEntry(EntryVerdict verdict) {
-  if (verdict == EntryVerdict::Overflow) {
+void Console::rejectEntry(number_text::EntryVerdict verdict) {
+  if (verdict == number_text::EntryVerdict::Overflow) {
     writeLine(kOverflow);
   }
   writeLine(kRedo);
@@ -144,18 +144,6 @@ void Console::close() {
   screen_.setCursorShape(CursorShape::Normal);
   screen_.setCursorVisible(true);
   screen_.flush();
-}
-
-int Console::lineWidth() const {
-  return screen_.lineWidth();
-}
-
-int Console::cursorLine() const {
-  return screen_.cursorLine();
-}
-
-int Console::cursorColumn() const {
-  return screen_.cursorColumn();
 }
 
 }  // namespace console

@@ -1,17 +1,11 @@
 #include "console/run_end.hpp"
 
-#include <string>
-
 namespace console {
-
-std::string failureReport(const numeric::RunFailure& failure) {
-  return std::string(failure.message()) + " in line " + std::to_string(failure.statement());
-}
 
 int reportFailure(Console& console, const numeric::RunFailure& failure) {
   console.endLine();
   // Written as plain characters: the report is not held back by the fit rule.
-  for (const char character : failureReport(failure)) {
+  for (const char character : numeric::failureReport(failure)) {
     console.writeChar(character);
   }
   console.endLine();

@@ -1,5 +1,7 @@
 #include "numeric/failure.hpp"
 
+#include <string>
+
 namespace numeric {
 
 std::string_view failureMessage(FailureCode code) {
@@ -14,6 +16,10 @@ std::string_view failureMessage(FailureCode code) {
       return "Division by zero";
   }
   return "Unknown failure";
+}
+
+std::string failureReport(const RunFailure& failure) {
+  return std::string(failure.message()) + " in line " + std::to_string(failure.statement());
 }
 
 void raiseFailure(FailureCode code) {

@@ -10,37 +10,28 @@
 
 #include "option_cells.hpp"
 #include "support/case_name.hpp"
+#include "support/program_test.hpp"
 
 namespace batch {
 namespace {
 
 using testing_support::csvRecords;
 using testing_support::ProgramRun;
-using testing_support::programUnderTest;
 using testing_support::runProgram;
 
-class BatchProgram : public testing::Test {
+class BatchProgram : public ::testing_support::ProgramTest<> {
  protected:
-  void SetUp() override {
-    program_ = programUnderTest();
-    if (program_.empty()) {
-      GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-    }
-  }
   ProgramRun batch(const std::string& input, std::vector<std::string> arguments = {}) const {
     arguments.insert(arguments.begin(), "--batch");
-    return runProgram(program_, input, arguments);
+    return runProgram(program(), input, arguments);
   }
   ProgramRun run(const std::vector<std::string>& arguments) const {
-    return runProgram(program_, "", arguments);
+    return runProgram(program(), "", arguments);
   }
   // A shell command line, with the program as $1 and the file as $2.
   ProgramRun shell(const std::string& command, const std::string& file) const {
-    return runProgram("/bin/sh", "", {"-c", command, "sh", program_, file});
+    return runProgram("/bin/sh", "", {"-c", command, "sh", program(), file});
   }
-
- private:
-  std::string program_;
 };
 
 const std::string kHeader =

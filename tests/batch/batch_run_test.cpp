@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "console/exit_status.hpp"
 #include "support/case_name.hpp"
 
 namespace batch {
@@ -60,7 +61,7 @@ TEST_P(ReadFailures, EndTheBatchWithTheRowsBeforeWrittenAndSayWhy) {
   std::ostringstream errors;
   BatchOptions options;
   options.jobs = 2;
-  EXPECT_EQ(runBatch(input, output, errors, options), kExitUnreadable);
+  EXPECT_EQ(runBatch(input, output, errors, options), console::kExitUnusable);
   const std::string written = output.str();
   EXPECT_EQ(static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')),
             GetParam().linesWritten)

@@ -13,6 +13,7 @@
 
 #include "option_cells.hpp"
 #include "support/case_name.hpp"
+#include "support/program_test.hpp"
 
 namespace batch {
 namespace {
@@ -173,11 +174,11 @@ Shown dialogueShows(const std::string& program, const OptionCells& cells) {
   return shown;
 }
 
-class DialogueMatch : public testing::TestWithParam<DialogueCase> {
+class DialogueMatch : public ::testing_support::ProgramTest<testing::TestWithParam<DialogueCase>> {
  protected:
   static void SetUpTestSuite() {
-    program_ = programUnderTest();
-    if (program_.empty()) {
+    const std::string program = programUnderTest();
+    if (program.empty()) {
       return;
     }
     // One batch of every case of the table, its rows in the table's order.
@@ -185,15 +186,9 @@ class DialogueMatch : public testing::TestWithParam<DialogueCase> {
     for (const DialogueCase& option : kCases) {
       records.push_back(optionRecord(option.cells));
     }
-    const ProgramRun run = runProgram(program_, csvText(records), {"--batch", "--jobs", "4"});
+    const ProgramRun run = runProgram(program, csvText(records), {"--batch", "--jobs", "4"});
     batchStatus_ = run.status;
     results_ = csvRecords(run.output);
-  }
-
-  void SetUp() override {
-    if (program_.empty()) {
-      GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-    }
   }
 
   // The batch's result row of a case, by name.
@@ -206,7 +201,6 @@ class DialogueMatch : public testing::TestWithParam<DialogueCase> {
     return {};
   }
 
-  static inline std::string program_;
   static inline int batchStatus_ = -1;
   static inline std::vector<Record> results_;
 };
@@ -219,7 +213,7 @@ TEST_P(DialogueMatch, ShowsWhatTheDialogueShows) {
   const std::string& shownDelta = result[kOptionHeader.size() + 3];
   const std::string& failure = result[kOptionHeader.size() + 6];
 
-  const Shown dialogue = dialogueShows(program_, option.cells);
+  const Shown dialogue = dialogueShows(program(), option.cells);
   EXPECT_EQ(failure, option.failure) << "the case is meant to take this path";
   EXPECT_EQ(failure, dialogue.failure);
   EXPECT_EQ(shownValue, dialogue.value);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch/csv_reader.hpp"
-#include "console/entry_parser.hpp"
-#include "valuation/transcript.hpp"
+#include "number_text/entry_parser.hpp"
+#include "support/program_run.hpp"
 
 namespace batch::testing_support {
 
@@ -85,8 +84,8 @@ inline std::string dialogueAnswers(const OptionCells& cells) {
                    {"Y", cells.billBidDiscount, cells.billAskedDiscount, cells.billDays});
   }
   answers.insert(answers.end(), {"N", cells.sigma, cells.dividendYield});
-  const console::NumbersEntry yield = console::parseNumbers(cells.dividendYield, 1);
-  if (yield.verdict != console::EntryVerdict::Accepted || !yield.values.front().isZero()) {
+  const number_text::NumbersEntry yield = number_text::parseNumbers(cells.dividendYield, 1);
+  if (yield.verdict != number_text::EntryVerdict::Accepted || !yield.values.front().isZero()) {
     answers.push_back(std::to_string(cells.dividendDates.size()));
     answers.insert(answers.end(), cells.dividendDates.begin(), cells.dividendDates.end());
   }
@@ -122,13 +121,8 @@ inline std::vector<Record> csvRecords(const std::string& text) {
   return records;
 }
 
-// The program named by CALLVALUE_BINARY, or empty.
-inline std::string programUnderTest() {
-  const char* program = std::getenv("CALLVALUE_BINARY");
-  return program == nullptr ? std::string() : std::string(program);
-}
-
-using valuation::testing_support::ProgramRun;
-using valuation::testing_support::runProgram;
+using ::testing_support::ProgramRun;
+using ::testing_support::programUnderTest;
+using ::testing_support::runProgram;
 
 }  // namespace batch::testing_support

@@ -15,11 +15,10 @@
 #include <string>
 
 #include "option_cells.hpp"
+#include "support/program_test.hpp"
 
 namespace batch {
 namespace {
-
-using testing_support::programUnderTest;
 
 // A book of options at 224 steps, each a few hundred microseconds at one job.
 std::filesystem::path writeBook(const std::string& name, int rows) {
@@ -106,15 +105,13 @@ class BatchOnATerminal {
   pid_t child_ = 0;
 };
 
-TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
-  const std::string program = programUnderTest();
-  if (program.empty()) {
-    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-  }
+class Progress : public ::testing_support::ProgramTest<> {};
+
+TEST_F(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   // Long enough, at one job, for several redraws (about a second at 224 steps
   // on the fast path).
   const std::filesystem::path book = writeBook("progress", 6000);
-  BatchOnATerminal batch(program, book);
+  BatchOnATerminal batch(program(), book);
   ASSERT_TRUE(batch.started());
   batch.read();
   const int status = batch.wait();
@@ -143,14 +140,10 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
 // Ctrl+C, a hangup, kill or a closed pipe end the batch as they would any
 // program, but the shell's next prompt must not start behind a stale
 // progress line.
-TEST(Progress, IsErasedWhenASignalEndsTheBatch) {
-  const std::string program = programUnderTest();
-  if (program.empty()) {
-    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-  }
+TEST_F(Progress, IsErasedWhenASignalEndsTheBatch) {
   const std::filesystem::path book = writeBook("progress_signal", 200000);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    BatchOnATerminal batch(program, book);
+    BatchOnATerminal batch(program(), book);
     ASSERT_TRUE(batch.started());
     batch.read(" left\x1b[K");
     kill(batch.child(), signal);

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "batch/option_row.hpp"
-#include "console/entry_parser.hpp"
-#include "console/run_end.hpp"
+#include "number_text/entry_parser.hpp"
 #include "numeric/failure.hpp"
 #include "option_cells.hpp"
 #include "program_state/program_state.hpp"
@@ -44,7 +43,7 @@ DialogueRun runDialogue(const OptionCells& cells) {
   rig.keys.then(dialogueAnswers(cells));
   if (const std::optional<numeric::RunFailure> failure =
           ::testing_support::failureOf([&] { valuation::runDialogue(run.state, rig.console); })) {
-    run.failure = console::failureReport(*failure);
+    run.failure = numeric::failureReport(*failure);
   }
   return run;
 }
@@ -138,8 +137,8 @@ std::vector<Real> randomReals(int count) {
 }
 
 bool parserReadsBack(const std::string& text, Real value) {
-  const console::NumbersEntry entry = console::parseNumbers(text, 1);
-  return entry.verdict == console::EntryVerdict::Accepted && entry.values.front() == value;
+  const number_text::NumbersEntry entry = number_text::parseNumbers(text, 1);
+  return entry.verdict == number_text::EntryVerdict::Accepted && entry.values.front() == value;
 }
 
 bool nearestReadsBack(const std::string& text, Real value) {

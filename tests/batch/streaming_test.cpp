@@ -16,11 +16,10 @@
 #include <string>
 
 #include "option_cells.hpp"
+#include "support/program_test.hpp"
 
 namespace batch {
 namespace {
-
-using testing_support::programUnderTest;
 
 // Reads from a descriptor until the text holds `lines` line ends; false when
 // nothing comes for half a minute, or the other end closes first.
@@ -60,11 +59,9 @@ pid_t spawnBatch(const std::string& program, posix_spawn_file_actions_t& actions
   return child;
 }
 
-TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
-  const std::string program = programUnderTest();
-  if (program.empty()) {
-    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-  }
+class Streaming : public ::testing_support::ProgramTest<> {};
+
+TEST_F(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   std::array<int, 2> toProgram{};
   std::array<int, 2> fromProgram{};
   ASSERT_EQ(pipe2(toProgram.data(), O_CLOEXEC), 0);
@@ -73,7 +70,7 @@ TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
-  const pid_t child = spawnBatch(program, actions, "4");
+  const pid_t child = spawnBatch(program(), actions, "4");
   ASSERT_GT(child, 0);
   close(toProgram[0]);
   close(fromProgram[1]);
@@ -103,11 +100,7 @@ TEST(Streaming, EachRowsResultComesBeforeTheNextRowIsSent) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(Streaming, AnOutputThatCannotBeWrittenEndsTheBatchBeforeTheInputEnds) {
-  const std::string program = programUnderTest();
-  if (program.empty()) {
-    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-  }
+TEST_F(Streaming, AnOutputThatCannotBeWrittenEndsTheBatchBeforeTheInputEnds) {
   const std::string errorsPath =
       ::testing::TempDir() + "callvalue_full_" + std::to_string(getpid());
   std::array<int, 2> toProgram{};
@@ -118,7 +111,7 @@ TEST(Streaming, AnOutputThatCannotBeWrittenEndsTheBatchBeforeTheInputEnds) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t child = spawnBatch(program, actions, "2");
+  const pid_t child = spawnBatch(program(), actions, "2");
   ASSERT_GT(child, 0);
   close(toProgram[0]);
 

@@ -67,8 +67,8 @@ TEST(ConsoleOutput, EveryLineEndOnLine24ScrollsAndLine25StaysBlank) {
   }
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
-  EXPECT_EQ(rig.console.cursorLine(), 24);
-  EXPECT_EQ(rig.console.cursorColumn(), 1);
+  EXPECT_EQ(rig.display.cursorLine(), 24);
+  EXPECT_EQ(rig.display.cursorColumn(), 1);
 }
 
 TEST(ConsoleOutput, PeriodAndItsNumberShareALine) {
@@ -133,7 +133,7 @@ TEST(ConsoleOutput, PictureLineEndsTheLine) {
   rig.console.writePictureLine("####.###", Real(0.5F));
   rig.console.writePictureLine("###", Real(1234567.0F));
   EXPECT_EQ(rig.display.lines(), screenOf({"   0.500", "%1234567"}));
-  EXPECT_EQ(rig.console.cursorLine(), 3);
+  EXPECT_EQ(rig.display.cursorLine(), 3);
 }
 
 // ---- Entry ---------------------------------------------------------------
@@ -168,8 +168,8 @@ TEST(ConsoleEntry, KeyScripts) {
     EXPECT_EQ(rig.console.readNumbers(1), std::vector<Real>{Real(c.value)}) << c.name;
     EXPECT_EQ(rig.display.lines(), screenOf({c.line})) << c.name;
     EXPECT_EQ(rig.display.bells(), c.bells) << c.name;
-    EXPECT_EQ(rig.console.cursorLine(), 2) << c.name;
-    EXPECT_EQ(rig.console.cursorColumn(), 1) << c.name;
+    EXPECT_EQ(rig.display.cursorLine(), 2) << c.name;
+    EXPECT_EQ(rig.display.cursorColumn(), 1) << c.name;
   }
 }
 
@@ -201,7 +201,7 @@ TEST(ConsoleEntry, RefusesThe256thCharacter) {
   // 2 + 255 characters: 80, 80, 80 and 17 columns.
   EXPECT_EQ(rig.display.lines(), screenOf({"? " + repeated("A", 78), repeated("A", 80),
                                            repeated("A", 80), repeated("A", 17)}));
-  EXPECT_EQ(rig.console.cursorLine(), 5);
+  EXPECT_EQ(rig.display.cursorLine(), 5);
 }
 
 TEST(ConsoleEntry, AnEntryOverSeveralLinesScrollsAndItsStartMovesUp) {
@@ -227,7 +227,7 @@ TEST(ConsoleEntry, AnEntryOverSeveralLinesScrollsAndItsStartMovesUp) {
   expected.emplace_back("? Y");
   expected.resize(FakeDisplay::kLines);
   EXPECT_EQ(rig.display.lines(), expected);
-  EXPECT_EQ(rig.console.cursorLine(), 24);
+  EXPECT_EQ(rig.display.cursorLine(), 24);
 }
 
 TEST(ConsoleEntry, AMultiLineEntryIsEnteredBehindItsEnd) {
@@ -304,7 +304,7 @@ TEST(ConsoleBreak, ARaisedFlagStopsTheRunBehindThePrompt) {
   rig.breakFlag.raise();
 
   EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);
-  EXPECT_EQ(endRun(rig.console, kExitNormal), kExitNormal);
+  EXPECT_EQ(endRun(rig.console, kExitSuccess), kExitSuccess);
 
   EXPECT_EQ(rig.keys.reads(), 0);
   EXPECT_EQ(rig.display.lines(), screenOf({"? ", "*Break*"}));

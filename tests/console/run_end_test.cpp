@@ -52,7 +52,7 @@ TEST(EndRun, EndsTheLineAndShowsTheCursorAgain) {
   rig.console.writeLine("ANOTHER OPTION? (TYPE Y OR N)");
   const int flushes = rig.display.flushes();
 
-  EXPECT_EQ(endRun(rig.console, kExitNormal), kExitNormal);
+  EXPECT_EQ(endRun(rig.console, kExitSuccess), kExitSuccess);
 
   EXPECT_EQ(rig.display.lines(), screenOf({"ANOTHER OPTION? (TYPE Y OR N)"}));
   EXPECT_EQ(rig.display.cursorLine(), 3);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "black_scholes.hpp"
-#include "console/number_format.hpp"
 #include "greeks/revaluation.hpp"
+#include "number_text/number_format.hpp"
 #include "prepared_option.hpp"
 #include "support/case_name.hpp"
 #include "support/real.hpp"
@@ -28,7 +28,8 @@ double toTheCent(double price) {
 
 // A value as the dialogue shows it.
 std::string shown(Real value) {
-  return console::pictureFormat(console::NumberPicture::parse(valuation::kValuePicture), value);
+  return number_text::pictureFormat(number_text::NumberPicture::parse(valuation::kValuePicture),
+                                    value);
 }
 
 // The option valued again at the implied sigma shows the market price.

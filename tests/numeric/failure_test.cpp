@@ -29,13 +29,15 @@ TEST(RunFailure, CarriesItsMessage) {
 }
 
 TEST(RunFailure, NamesTheStatementRunningWhenRaised) {
-  statement(50110);
-  EXPECT_EQ(currentStatement(), 50110);
-  statement(60080);
-  const std::optional<RunFailure> failure = failureOf([] { raiseFailure(FailureCode::Overflow); });
-  ASSERT_TRUE(failure.has_value()) << "raiseFailure returned";
-  EXPECT_EQ(failure->code(), FailureCode::Overflow);
-  EXPECT_EQ(failure->statement(), 60080);
+  // Each statement marked replaces the one before it.
+  for (const StatementNumber number : {StatementNumber{50110}, StatementNumber{60080}}) {
+    statement(number);
+    const std::optional<RunFailure> failure =
+        failureOf([] { raiseFailure(FailureCode::Overflow); });
+    ASSERT_TRUE(failure.has_value()) << "raiseFailure returned";
+    EXPECT_EQ(failure->code(), FailureCode::Overflow);
+    EXPECT_EQ(failure->statement(), number);
+  }
 }
 
 }  // namespace

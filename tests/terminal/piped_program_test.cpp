@@ -10,12 +10,12 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/case_name.hpp"
+#include "support/program_test.hpp"
 #include "terminal/test_pipe.hpp"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has us declare it
@@ -28,13 +28,14 @@ using std::chrono::milliseconds;
 // How long the program may stay silent before a read gives up.
 constexpr int kQuietMs = 10000;
 
-class PipedProgramTest : public testing::Test {
+class PipedProgramTest : public ::testing_support::ProgramTest<> {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("CALLVALUE_BINARY");
-    if (binary == nullptr || *binary == '\0') {
-      GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
+    ProgramTest::SetUp();
+    if (!ready()) {
+      return;
     }
+    const char* binary = program().c_str();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input_.readEnd(), STDIN_FILENO);

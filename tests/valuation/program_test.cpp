@@ -1,33 +1,21 @@
+#include "support/program_test.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "transcript.hpp"
 
 namespace valuation {
 namespace {
 
-using testing_support::ProgramRun;
-using testing_support::runProgram;
+using ::testing_support::ProgramRun;
+using ::testing_support::runProgram;
 
-class Program : public testing::Test {
+class Program : public ::testing_support::ProgramTest<> {
  protected:
-  void SetUp() override {
-    const char* program = std::getenv("CALLVALUE_BINARY");
-    if (program == nullptr) {
-      GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-    }
-    program_ = program;
-  }
-
   ProgramRun run(const std::string& input, const std::vector<std::string>& arguments = {}) const {
-    return runProgram(program_, input, arguments);
+    return runProgram(program(), input, arguments);
   }
-
- private:
-  std::string program_;
 };
 
 TEST_F(Program, HelpAndVersionAnswerOnStandardOutput) {

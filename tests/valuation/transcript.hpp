@@ -36,16 +36,4 @@ Transcript readTranscript(const std::filesystem::path& file);
 // Every transcript of a folder, in the order of their file names.
 std::vector<Transcript> readTranscripts(const std::filesystem::path& folder);
 
-struct ProgramRun {
-  std::string output;
-  std::string errors;
-  int status = 0;
-};
-
-// Runs the program with the given arguments and standard input (a file, so
-// that the program sees no terminal) and collects its standard output, its
-// standard error and its exit status.
-ProgramRun runProgram(const std::filesystem::path& program, const std::string& input,
-                      const std::vector<std::string>& arguments = {});
-
 }  // namespace valuation::testing_support

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "support/case_name.hpp"
+#include "support/program_test.hpp"
 
 namespace valuation {
 namespace {
 
 using testing_support::readTranscripts;
-using testing_support::runProgram;
+using ::testing_support::runProgram;
 using testing_support::Transcript;
 
 // The transcripts beside this file: whole runs in piped mode, each with the
@@ -21,16 +21,12 @@ std::filesystem::path transcriptFolder() {
   return std::filesystem::path(__FILE__).parent_path() / "transcripts";
 }
 
-class Transcripts : public testing::TestWithParam<Transcript> {};
+class Transcripts : public ::testing_support::ProgramTest<testing::TestWithParam<Transcript>> {};
 
 TEST_P(Transcripts, RunAsWritten) {
-  const char* program = std::getenv("CALLVALUE_BINARY");
-  if (program == nullptr) {
-    GTEST_SKIP() << "CALLVALUE_BINARY names no program";
-  }
   const Transcript& transcript = GetParam();
 
-  const auto run = runProgram(program, transcript.input);
+  const auto run = runProgram(program(), transcript.input);
 
   EXPECT_EQ(run.output, transcript.output);
   EXPECT_EQ(run.status, transcript.status) << "standard error: " << run.errors;

@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
 
 #include "support/case_name.hpp"
+#include "support/program_test.hpp"
 #include "terminal/real/dialogue_screen.hpp"
 #include "terminal/real/real_terminal_fixture.hpp"
 #include "terminal/real/tmux_pane.hpp"
@@ -36,14 +36,13 @@ bool sameMode(const termios& a, const termios& b) {
 
 // The program with a pseudo-terminal of 80x25 as its controlling terminal,
 // standard input and output; the test holds the other end.
-class PtyProgramTest : public testing::Test {
+class PtyProgramTest : public ::testing_support::ProgramTest<> {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("CALLVALUE_BINARY");
-    if (binary == nullptr || *binary == '\0') {
-      GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
+    ProgramTest::SetUp();
+    if (!ready()) {
+      return;
     }
-    binary_ = binary;
     long number = -1;
     if (!(std::ifstream("/proc/self/syscall") >> number)) {
       GTEST_SKIP() << "no /proc/<pid>/syscall here; these tests watch the program's system calls";
@@ -85,7 +84,7 @@ class PtyProgramTest : public testing::Test {
       if (interruptIgnored) {
         signal(SIGINT, SIG_IGN);
       }
-      execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+      execl(program().c_str(), program().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -142,7 +141,6 @@ class PtyProgramTest : public testing::Test {
     return mode;
   }
 
-  std::string binary_;
   int master_ = -1;
   termios before_{};
   pid_t pid_ = -1;

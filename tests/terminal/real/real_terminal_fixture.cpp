@@ -4,7 +4,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -61,11 +60,10 @@ void RealTerminalTest::SetUp() {
     GTEST_SKIP() << "tmux is not installed; the real-terminal tests need it (apt-get install "
                     "tmux)";
   }
-  const char* binary = std::getenv("CALLVALUE_BINARY");
-  if (binary == nullptr || *binary == '\0') {
-    GTEST_SKIP() << "CALLVALUE_BINARY is not set; run these tests through ctest";
+  ProgramTest::SetUp();
+  if (!ready()) {
+    return;
   }
-  binary_ = binary;
   std::string pattern = (fs::temp_directory_path() / "callvalue-terminal-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
@@ -89,7 +87,7 @@ void RealTerminalTest::startWhenSignalled(int columns) {
 
 void RealTerminalTest::startScript(int columns, const std::string& gate) {
   std::string command = "sh " + shellQuoted((dir_ / "run.sh").string()) + " " +
-                        shellQuoted(dir_.string()) + " " + shellQuoted(binary_);
+                        shellQuoted(dir_.string()) + " " + shellQuoted(program());
   if (!gate.empty()) {
     command += " " + gate;
   }

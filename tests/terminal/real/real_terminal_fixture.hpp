@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/program_test.hpp"
 #include "terminal/real/dialogue_screen.hpp"
 #include "terminal/real/tmux_pane.hpp"
 
@@ -21,7 +22,7 @@ inline constexpr int kPaneLines = 25;
 // brought back with fg when the test signals "continue"; after the end the
 // script prints the numbers 1 to 40, one a line, when the test signals
 // "numbers", and then keeps the pane open.
-class RealTerminalTest : public testing::Test {
+class RealTerminalTest : public ::testing_support::ProgramTest<> {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -65,7 +66,6 @@ class RealTerminalTest : public testing::Test {
   // whole window, line 25 included. Draws over the screen, so it comes last.
   void expectTerminalPutBack();
 
-  std::string binary_;
   std::filesystem::path dir_;
   std::unique_ptr<TmuxPane> pane_;
 

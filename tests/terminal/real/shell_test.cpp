@@ -25,13 +25,13 @@ class ShellTest : public RealTerminalTest {
  protected:
   void SetUp() override {
     RealTerminalTest::SetUp();
-    if (IsSkipped()) {
+    if (!ready()) {
       return;
     }
     if (std::system("command -v bash >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "bash is not installed; these tests need an interactive shell";
     }
-    std::filesystem::create_symlink(binary_, dir_ / "callvalue");
+    std::filesystem::create_symlink(program(), dir_ / "callvalue");
     // In the run's folder, so the command lines are short; no start files,
     // no history written, a prompt of two characters.
     pane_ = std::make_unique<TmuxPane>(
@@ -55,7 +55,7 @@ class ShellTest : public RealTerminalTest {
   void run(const std::string& command) const { pane_->paste(command + "\r"); }
 
   // The program as a command that leaves its process id in the file "pid".
-  static std::string program() { return "sh -c 'echo $$ > pid; exec ./callvalue'"; }
+  static std::string programCommand() { return "sh -c 'echo $$ > pid; exec ./callvalue'"; }
 
   // Waits until the program is stopped (by the terminal, by Ctrl+Z) after
   // it has run since it was last seen stopped; returns how often it had
@@ -85,7 +85,7 @@ class ShellTest : public RealTerminalTest {
 
 TEST_F(ShellTest, StartedInTheBackgroundWaitsForTheForeground) {
   recordMode("before");
-  run(program() + " &");
+  run(programCommand() + " &");
   // The terminal stops the program before it changes anything.
   expectStopped();
   recordMode("during");
@@ -128,7 +128,7 @@ const StopCase kStops[] = {
 class SuspendTest : public ShellTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(SuspendTest, SentToTheBackgroundLeavesTheShellAlone) {
-  run(program());
+  run(programCommand());
   expectLine(8, "?");
   pane_->type("12");
   expectLine(8, "? 12");
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, SuspendTest, testing::ValuesIn(kStops),
                          testing_support::CaseName());
 
 TEST_F(ShellTest, LeavesTheShellsNoticeOfAnEndingSignalBelowTheScreen) {
-  run(program());
+  run(programCommand());
   expectLine(8, "?");
   // An entry over two lines, the cursor back on the first.
   const std::string entry(100, '1');

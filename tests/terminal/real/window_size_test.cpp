@@ -48,7 +48,7 @@ class ScrolledTest : public RealTerminalTest {
  protected:
   void SetUp() override {
     RealTerminalTest::SetUp();
-    if (IsSkipped()) {
+    if (!ready()) {
       return;
     }
     start(80);
@@ -155,7 +155,7 @@ TEST_F(RealTerminalTest, AScrollingRegionLeftBehindDoesNotHoldTheDialogue) {
   // line 10 would scroll those lines only.
   pane_ = std::make_unique<TmuxPane>(
       (dir_ / "tmux").string(), 80, kPaneLines,
-      "printf '\\033[1;10r'; " + shellQuoted(binary_) + "; exec sleep 600");
+      "printf '\\033[1;10r'; " + shellQuoted(program()) + "; exec sleep 600");
   expectLine(8, "?");
   Dialogue dialogue;
   dialogue.value(kOneStep);

@@ -4,23 +4,8 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <string_view>
 
 namespace batch {
-
-// The columns a batch adds to each row, after the input's own.
-inline constexpr std::string_view kValue = "value";
-inline constexpr std::string_view kDelta = "delta";
-inline constexpr std::string_view kShownValue = "shown_value";
-inline constexpr std::string_view kShownDelta = "shown_delta";
-inline constexpr std::string_view kOnePlusRateUsed = "one_plus_rate_used";
-inline constexpr std::string_view kSigmaUsed = "sigma_used";
-inline constexpr std::string_view kFailure = "failure";
-
-// Exit statuses of a batch.
-inline constexpr int kExitAllValued = 0;
-inline constexpr int kExitRowFailed = 1;   // a row failed or could not be read
-inline constexpr int kExitUnreadable = 2;  // the input or the output failed as a whole
 
 struct BatchOptions {
   // Rows valued at once, each on a thread of its own (at least 1).
@@ -36,7 +21,9 @@ struct BatchOptions {
 // sigma: \"x\" is not a number"), each line prefixed "callvalue: ". Rows
 // are read as they are needed, so memory stays bounded (a few rows per job)
 // however long the input; input is read on a thread of its own and so is
-// untied from any output stream. Returns the exit status.
+// untied from any output stream. Returns console::kExitSuccess when every
+// row was valued, kExitFailure when a row failed or could not be read, and
+// kExitUnusable when the input or the output failed as a whole.
 int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
              const BatchOptions& options);
 

@@ -6,11 +6,11 @@
 
 #include "console/break_flag.hpp"
 #include "console/display.hpp"
-#include "console/entry_parser.hpp"
 #include "console/entry_view.hpp"
 #include "console/key_source.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "number_text/entry_parser.hpp"
 #include "numeric/real.hpp"
 
 namespace console {
@@ -28,7 +28,8 @@ struct RunStop {
 // keys from a KeySource.
 class Console {
  public:
-  static constexpr int kDefaultScrollHeight = 24;
+  // Every line but the last scrolls.
+  static constexpr int kDefaultScrollHeight = Screen::kLines - 1;
   static constexpr int kMaxEntryLength = LineEditor::kMaxLength;
 
   // Clears the screen, hides the cursor and puts it at line 1, column 1.
@@ -52,10 +53,6 @@ class Console {
   // Shows the cursor again in its normal shape; the screen keeps its text.
   void close();
 
-  int lineWidth() const;
-  int cursorLine() const;
-  int cursorColumn() const;
-
  private:
   void writeChars(std::string_view text);
   // Ends the line first when an item of this length does not fit the room
@@ -69,7 +66,7 @@ class Console {
   Key awaitKey();
   // Moves behind the whole entry and ends its line.
   void leaveEntry(EntryView& view, const LineEditor& editor);
-  void rejectEntry(EntryVerdict verdict);
+  void rejectEntry(number_text::EntryVerdict verdict);
 
   KeySource& keys_;
   BreakFlag& breakFlag_;

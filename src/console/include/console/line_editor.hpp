@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/key_source.hpp"
+#include "number_text/entry_parser.hpp"
 
 namespace console {
 
@@ -19,7 +20,7 @@ enum class EditOutcome {
 // only through the column at which its cursor stands, which Tab needs.
 class LineEditor {
  public:
-  static constexpr int kMaxLength = 255;
+  static constexpr int kMaxLength = number_text::kMaxEntryLength;
 
   // Applies one key; screenColumn is the screen column of the cursor.
   EditOutcome apply(Key key, int screenColumn);

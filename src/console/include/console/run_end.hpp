@@ -1,20 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "console/console.hpp"
+#include "console/exit_status.hpp"
 #include "numeric/failure.hpp"
 
 namespace console {
-
-// Exit status of a run that ended normally or by the break.
-inline constexpr int kExitNormal = 0;
-// Exit status after a failure report, and when the input ended at a prompt.
-inline constexpr int kExitFailure = 1;
-
-// The report's line: the message, " in line " and the statement number
-// ("Division by zero in line 490").
-std::string failureReport(const numeric::RunFailure& failure);
 
 // The failure report: a line end, the message, " in line ", the statement
 // number, a line end; then endRun. Returns kExitFailure.

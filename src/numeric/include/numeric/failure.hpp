@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "numeric/statement.hpp"
@@ -29,6 +30,11 @@ class RunFailure {
   FailureCode code_;
   StatementNumber statement_;
 };
+
+// The report's line: the message, " in line " and the statement number
+// ("Division by zero in line 490"), as the dialogue shows it and the batch
+// writes it.
+std::string failureReport(const RunFailure& failure);
 
 // Throws RunFailure with the code and the current statement.
 [[noreturn]] void raiseFailure(FailureCode code);

@@ -19,9 +19,4 @@ inline void statement(StatementNumber number) noexcept {
   runningStatement = number;
 }
 
-// The statement running now (0 before the first one).
-inline StatementNumber currentStatement() noexcept {
-  return runningStatement;
-}
-
 }  // namespace numeric

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-// Every control sequence the terminal code sends, and what each does:
+// Every control sequence the program sends, and what each does:
 //
 //   ESC [ H          cursor to line 1, column 1 (first half of the clear)
 //   ESC [ 2 J        erase the visible screen at start (some terminals copy the
 //                    erased screen into their scrollback, so only at start)
 //   ESC [ K          erase from the cursor to the end of its line (a redraw
-//                    rewrites each line in place with it)
+//                    rewrites each line in place with it, and CR then ESC [ K
+//                    draws the batch's progress line over or erases it)
 //   ESC [ l ; c H    cursor to line l, column c (where no shorter way gets there)
 //   ESC [ ? 25 l     hide the cursor (while a write too long to be shown at once
 //                    is drawn, and while the program computes)
@@ -27,7 +28,8 @@
 //   BEL              the warning sound
 //
 // Nothing else is ever sent: no alternate screen, no ESC [ 3 J, no ESC c, no
-// bracketed paste. The piped mode sends none of these.
+// bracketed paste. The piped mode sends none of these, and a batch only CR
+// and ESC [ K, for its progress line on a terminal's error stream.
 namespace terminal::sequences {
 
 inline constexpr std::string_view kClear = "\x1b[H\x1b[2J";

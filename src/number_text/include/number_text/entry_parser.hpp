@@ -6,7 +6,11 @@
 
 #include "numeric/real.hpp"
 
-namespace console {
+namespace number_text {
+
+// The longest entry: the line editor takes no more characters, and the batch
+// reads no longer number.
+inline constexpr int kMaxEntryLength = 255;
 
 enum class EntryVerdict {
   Accepted,
@@ -28,4 +32,4 @@ struct TextEntry {
 NumbersEntry parseNumbers(std::string_view entry, int count);
 TextEntry parseText(std::string_view entry);
 
-}  // namespace console
+}  // namespace number_text

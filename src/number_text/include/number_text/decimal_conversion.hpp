@@ -5,7 +5,7 @@
 
 #include "numeric/real.hpp"
 
-namespace console {
+namespace number_text {
 
 // A typed decimal number before conversion: +-M * 10^c, with the digits that
 // fit kept in M and the rest only counted in c.
@@ -20,4 +20,4 @@ struct DecimalNumber {
 // whenever c > 38), 0 when it is below the smallest Real (also whenever c < -55).
 std::optional<numeric::Real> toNearestReal(const DecimalNumber& number);
 
-}  // namespace console
+}  // namespace number_text

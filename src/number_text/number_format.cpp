@@ -1,11 +1,11 @@
-#include "console/number_format.hpp"
+#include "number_text/number_format.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace number_text {
 namespace {
 
 constexpr int kFreeFormatDigits = 7;
@@ -129,4 +129,4 @@ std::string pictureFormat(const NumberPicture& picture, numeric::Real value) {
          exponentText(placesBeforePoint(shown) - mantissaPlaces);
 }
 
-}  // namespace console
+}  // namespace number_text

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/digit_string.hpp"
+#include "number_text/digit_string.hpp"
 #include "numeric/real.hpp"
 
-namespace console {
+namespace number_text {
 
 // A picture text such as "####.##": integer positions, point, fraction positions.
 struct NumberPicture {
@@ -23,4 +23,4 @@ std::string freeFormat(numeric::Real value);
 // The whole field of a picture, overflow forms included: "   3.14", "%12345.68".
 std::string pictureFormat(const NumberPicture& picture, numeric::Real value);
 
-}  // namespace console
+}  // namespace number_text

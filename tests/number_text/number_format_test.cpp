@@ -1,4 +1,4 @@
-#include "console/number_format.hpp"
+#include "number_text/number_format.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "console/wide_integer.hpp"
+#include "number_text/wide_integer.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_printer.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 using numeric::Real;
@@ -279,4 +279,4 @@ TEST(PictureFormat, SmallValuesSignsAndLargeExponents) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace number_text

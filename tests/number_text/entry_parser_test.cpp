@@ -1,4 +1,4 @@
-#include "console/entry_parser.hpp"
+#include "number_text/entry_parser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.hpp"
+#include "number_text/number_format.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_printer.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 using numeric::Real;
@@ -285,4 +285,4 @@ TEST(ParseText, TextValues) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace number_text

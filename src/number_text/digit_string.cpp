@@ -1,12 +1,12 @@
-#include "console/digit_string.hpp"
+#include "number_text/digit_string.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "console/wide_integer.hpp"
+#include "number_text/wide_integer.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 constexpr int kSignificandBits = 24;
@@ -89,4 +89,4 @@ DigitString roundDigits(DigitString value, int digits) {
   return value;
 }
 
-}  // namespace console
+}  // namespace number_text

@@ -1,12 +1,12 @@
-#include "console/decimal_conversion.hpp"
+#include "number_text/decimal_conversion.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "console/wide_integer.hpp"
+#include "number_text/wide_integer.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 constexpr int kLargestDecimalExponent = 38;
@@ -58,4 +58,4 @@ std::optional<numeric::Real> toNearestReal(const DecimalNumber& number) {
   return numeric::Real::nearest(number.negative ? -magnitude : magnitude);
 }
 
-}  // namespace console
+}  // namespace number_text

@@ -1,4 +1,4 @@
-#include "console/entry_parser.hpp"
+#include "number_text/entry_parser.hpp"
 
 #include <cstddef>
 #include <string>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/number_value.hpp"
+#include "number_text/number_value.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 std::size_t skipBlanks(std::string_view entry, std::size_t position) {
@@ -73,4 +73,4 @@ TextEntry parseText(std::string_view entry) {
   return {EntryVerdict::Accepted, std::string(text)};
 }
 
-}  // namespace console
+}  // namespace number_text

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace number_text {
 
 // Unsigned 128-bit integers: wide enough for 5^55 and for a 24-bit significand
 // times 5^44, so that decimal conversions of a Real can be done exactly.
@@ -53,4 +53,4 @@ constexpr Uint128 divideNearest(Uint128 numerator, Uint128 denominator) {
   return quotient + (up ? 1 : 0);
 }
 
-}  // namespace console
+}  // namespace number_text

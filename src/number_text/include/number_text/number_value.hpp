@@ -6,7 +6,7 @@
 
 #include "numeric/real.hpp"
 
-namespace console {
+namespace number_text {
 
 // One number value of a typed entry and where it ends.
 struct NumberValue {
@@ -21,4 +21,4 @@ struct NumberValue {
 // continue it; the caller decides whether that character may stand there.
 NumberValue readNumberValue(std::string_view entry, std::size_t start);
 
-}  // namespace console
+}  // namespace number_text

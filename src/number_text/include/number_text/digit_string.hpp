@@ -4,7 +4,7 @@
 
 #include "numeric/real.hpp"
 
-namespace console {
+namespace number_text {
 
 // A number's magnitude as decimal digits D and an exponent x, about D * 10^x.
 struct DigitString {
@@ -20,4 +20,4 @@ DigitString digitString(numeric::Real value);
 // rounded away entirely comes out as "0" with exponent 0.
 DigitString roundDigits(DigitString value, int digits);
 
-}  // namespace console
+}  // namespace number_text

@@ -1,12 +1,12 @@
-#include "console/number_value.hpp"
+#include "number_text/number_value.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
-#include "console/decimal_conversion.hpp"
+#include "number_text/decimal_conversion.hpp"
 
-namespace console {
+namespace number_text {
 namespace {
 
 // Digits are kept while M stays below 10^18, so M holds at most 19 digits.
@@ -163,4 +163,4 @@ NumberValue readNumberValue(std::string_view entry, std::size_t start) {
   return result;
 }
 
-}  // namespace console
+}  // namespace number_text

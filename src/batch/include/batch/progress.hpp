@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace batch {
+
+class ErasedOnSignal;
+
+// The progress line on a terminal's error stream: rows done, rows per second
+// and, with the input's size known, the time left. Redrawn in place a few
+// times a second; erased by clear(), at the end, and when a signal ends the
+// batch (its handlers in place while the line may be shown). One at a time.
+class Progress {
+ public:
+  // A disabled progress draws nothing and touches no signal.
+  Progress(std::ostream& errors, bool enabled, std::optional<std::uintmax_t> inputBytes);
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress();
+
+  // The rows written so far, and the input's bytes they took.
+  void update(std::size_t rows, std::size_t bytesRead);
+  // The line erased, if it is shown: before any other message, and at the end.
+  void clear();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::ostream& errors_;
+  bool enabled_;
+  std::optional<std::uintmax_t> inputBytes_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastDrawn_ = start_;
+  bool shown_ = false;
+  std::unique_ptr<ErasedOnSignal> erasedOnSignal_;
+};
+
+}  // namespace batch

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/csv_reader.hpp"
+#include "batch/row_valuation.hpp"
+
+namespace batch {
+
+// A column the batch adds to each row, after the input's own: its name in
+// the header, and its field from what the row's valuation left.
+struct ResultColumn {
+  std::string_view name;
+  std::string (*field)(const RowResult& result);
+};
+
+// The result columns in their order: value, delta, shown_value, shown_delta,
+// one_plus_rate_used, sigma_used, failure.
+std::span<const ResultColumn> resultColumns();
+
+// Their names, in their order.
+std::vector<std::string_view> resultColumnNames();
+
+// Turns a row's fields into its result row: the fields as wide as the
+// header's `width` (ill-formed UTF-8 replaced), then a field per result column.
+void makeResultRow(Record& fields, std::size_t width, const RowResult& result);
+
+}  // namespace batch

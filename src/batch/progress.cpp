@@ -1,0 +1,109 @@
+#include "batch/progress.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "terminal/control_sequences.hpp"
+
+namespace batch {
+namespace {
+
+using terminal::sequences::kCarriageReturn;
+using terminal::sequences::kEraseLineEnd;
+
+constexpr std::chrono::milliseconds kInterval{250};
+
+// Whether the progress line is on the terminal, for a signal that ends the
+// batch to erase it on its way: the shell's prompt then starts on a clean line.
+std::atomic<bool> progressShown{false};
+
+void eraseProgressAndEnd(int signal) {
+  if (progressShown.load()) {
+    [[maybe_unused]] const ssize_t returned =
+        write(STDERR_FILENO, kCarriageReturn.data(), kCarriageReturn.size());
+    [[maybe_unused]] const ssize_t erased =
+        write(STDERR_FILENO, kEraseLineEnd.data(), kEraseLineEnd.size());
+  }
+  // The signal's own end, so that the caller sees the batch ended by it.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+// The signals that end a batch (a user's Ctrl+C, a hangup, kill, a reader of
+// the results gone), while the progress line is shown; those ignored
+// (nohup, a background job) stay ignored.
+class ErasedOnSignal {
+ public:
+  ErasedOnSignal() {
+    struct sigaction erase {};
+    erase.sa_handler = eraseProgressAndEnd;
+    sigemptyset(&erase.sa_mask);
+    for (std::size_t at = 0; at < kSignals.size(); ++at) {
+      sigaction(kSignals.at(at), nullptr, &previous_.at(at));
+      if (previous_.at(at).sa_handler != SIG_IGN) {
+        sigaction(kSignals.at(at), &erase, nullptr);
+      }
+    }
+  }
+  ~ErasedOnSignal() {
+    for (std::size_t at = 0; at < kSignals.size(); ++at) {
+      sigaction(kSignals.at(at), &previous_.at(at), nullptr);
+    }
+  }
+  ErasedOnSignal(const ErasedOnSignal&) = delete;
+  ErasedOnSignal& operator=(const ErasedOnSignal&) = delete;
+
+ private:
+  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+Progress::Progress(std::ostream& errors, bool enabled, std::optional<std::uintmax_t> inputBytes)
+    : errors_(errors), enabled_(enabled), inputBytes_(inputBytes) {
+  if (enabled_) {
+    erasedOnSignal_ = std::make_unique<ErasedOnSignal>();
+  }
+}
+
+Progress::~Progress() {
+  clear();
+}
+
+void Progress::update(std::size_t rows, std::size_t bytesRead) {
+  const Clock::time_point now = Clock::now();
+  if (!enabled_ || now - lastDrawn_ < kInterval) {
+    return;
+  }
+  lastDrawn_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  std::string line = "callvalue: " + std::to_string(rows) + " rows, " +
+                     std::to_string(static_cast<long long>(static_cast<double>(rows) / seconds)) +
+                     " rows/s";
+  if (inputBytes_ && bytesRead > 0 && *inputBytes_ >= bytesRead) {
+    const auto left = static_cast<long long>(static_cast<double>(*inputBytes_ - bytesRead) /
+                                             (static_cast<double>(bytesRead) / seconds));
+    line += ", " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
+            std::to_string(left % 60) + " left";
+  }
+  // Written over the old line, then what is left of that erased.
+  errors_ << kCarriageReturn << line << kEraseLineEnd << std::flush;
+  shown_ = true;
+  progressShown = true;
+}
+
+void Progress::clear() {
+  if (shown_) {
+    progressShown = false;
+    errors_ << kCarriageReturn << kEraseLineEnd << std::flush;
+    shown_ = false;
+  }
+}
+
+}  // namespace batch
