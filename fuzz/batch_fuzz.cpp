@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!header) {
       return 0;
     }
-    if (header->back() != batch::resultColumns().back().name) {
+    // The last result column: failure, or implied_failure after a
+    // market_price column.
+    if (header->back() != batch::resultColumns({}).back().name &&
+        header->back() != batch::resultColumns({.impliedSigma = true}).back().name) {
       std::abort();
     }
     while (const std::optional<batch::Record> record = reader.next()) {

@@ -1,10 +1,12 @@
 #include "batch/batch_run.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "batch/csv_reader.hpp"
 #include "batch/csv_writer.hpp"
@@ -52,7 +54,7 @@ struct Header {
   std::string problem;
 };
 
-Header readHeader(CsvReader& reader) {
+Header readHeader(CsvReader& reader, bool greeks) {
   Header header;
   try {
     std::optional<Record> names = reader.next();
@@ -61,7 +63,14 @@ Header readHeader(CsvReader& reader) {
       return header;
     }
     header.names = std::move(*names);
-    header.columns.emplace(header.names, resultColumnNames());
+    // The implied sigma's columns come with a market price's.
+    const std::vector<std::string_view> taken = resultColumnNames({.greeks = greeks});
+    std::vector<std::string_view> takenWithMarketPrice =
+        resultColumnNames({.greeks = greeks, .impliedSigma = true});
+    std::erase_if(takenWithMarketPrice, [&taken](std::string_view name) {
+      return std::find(taken.begin(), taken.end(), name) != taken.end();
+    });
+    header.columns.emplace(header.names, taken, takenWithMarketPrice);
   } catch (const ReadError& error) {
     header.problem = where(error);
   } catch (const HeaderError& error) {
@@ -103,17 +112,18 @@ class RowSource {
 };
 
 // Reads a row's option, values it, and turns the row into its result row.
-void valueAndFormat(Row& row, const OptionColumns& columns) {
+void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
+                    const std::vector<ResultColumn>& results) {
   RowReading reading = columns.read(row.fields);
   row.problem = std::move(reading.problem);
   RowResult result;
   if (reading.option) {
-    result = valueRow(*reading.option);
+    result = valueRow(*reading.option, greeks);
   } else {
     result.failure = row.problem;
   }
   row.failed = !result.failure.empty();
-  makeResultRow(row.fields, columns.width(), result);
+  makeResultRow(row.fields, columns.width(), result, results);
 }
 
 }  // namespace
@@ -130,15 +140,17 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   // std::cin is to std::cout, it would flush the output from there.
   input.tie(nullptr);
   CsvReader reader(input);
-  Header header = readHeader(reader);
+  Header header = readHeader(reader, options.greeks);
   if (!header.columns) {
     note(header.problem);
     return console::kExitUnusable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = recordBytes(header.names);
-  for (const std::string_view name : resultColumnNames()) {
-    header.names.emplace_back(name);
+  const std::vector<ResultColumn> results =
+      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()});
+  for (const ResultColumn& column : results) {
+    header.names.emplace_back(column.name);
   }
   writeRecord(output, header.names, lineEnd);
 
@@ -150,7 +162,9 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns](Row& row) { valueAndFormat(row, columns); },
+                                  [&columns, &options, &results](Row& row) {
+                                    valueAndFormat(row, columns, options.greeks, results);
+                                  },
                                   options.jobs, 4 * static_cast<std::size_t>(options.jobs));
     std::size_t rowsWritten = 0;
     for (;;) {

@@ -110,14 +110,20 @@ std::size_t requireColumn(const Record& header, std::string_view name) {
 
 }  // namespace
 
-OptionColumns::OptionColumns(const Record& header, const std::vector<std::string_view>& taken)
+OptionColumns::OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
+                             const std::vector<std::string_view>& takenWithMarketPrice)
     : width_(header.size()) {
   for (const std::string& name : header) {
     if (!isValidUtf8(name)) {
       throw HeaderError("the header is not valid UTF-8");
     }
   }
-  for (const std::string_view name : taken) {
+  marketPrice_ = findColumn(header, kMarketPrice);
+  std::vector<std::string_view> added = taken;
+  if (marketPrice_) {
+    added.insert(added.end(), takenWithMarketPrice.begin(), takenWithMarketPrice.end());
+  }
+  for (const std::string_view name : added) {
     if (findColumn(header, name)) {
       throw HeaderError("the header names the column \"" + std::string(name) +
                         "\", which the results add");
@@ -127,7 +133,7 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
   stockPrice_ = requireColumn(header, kStockPrice);
   strikePrice_ = requireColumn(header, kStrikePrice);
   daysToMaturity_ = requireColumn(header, kDaysToMaturity);
-  sigma_ = requireColumn(header, kSigma);
+  sigma_ = marketPrice_ ? findColumn(header, kSigma) : requireColumn(header, kSigma);
   dividendYield_ = findColumn(header, kDividendYield);
   dividendDays_ = findColumn(header, kDividendDays);
   onePlusRate_ = findColumn(header, kOnePlusRate);
@@ -182,7 +188,15 @@ RowReading OptionColumns::read(const Record& row) const {
     } else {
       option.rate = number(*onePlusRate_, kOnePlusRate);
     }
-    option.sigma = number(sigma_, kSigma);
+    const bool priced = marketPrice_ && !isBlank(row[*marketPrice_]);
+    if (priced) {
+      option.marketPrice = number(*marketPrice_, kMarketPrice);
+    }
+    if (sigma_ && !(priced && isBlank(row[*sigma_]))) {
+      option.sigma = number(*sigma_, kSigma);
+    } else if (!priced) {
+      option.sigma = Real();
+    }
     if (dividendYield_) {
       option.dividendYield = number(*dividendYield_, kDividendYield);
     }

@@ -25,6 +25,7 @@ inline constexpr std::string_view kBillAskedDiscount = "bill_asked_discount";
 inline constexpr std::string_view kSigma = "sigma";
 inline constexpr std::string_view kDividendYield = "dividend_yield";
 inline constexpr std::string_view kDividendDays = "dividend_days";
+inline constexpr std::string_view kMarketPrice = "market_price";
 
 // The most payment dates the dividend schedule holds.
 inline constexpr std::size_t kMaxDividendDates = 49;
@@ -45,11 +46,16 @@ struct OptionRow {
   numeric::Real daysToMaturity;
   // One plus the rate as typed, or the bill's quotes.
   std::variant<numeric::Real, BillQuotes> rate;
-  numeric::Real sigma;
+  // Nothing when the row leaves sigma to its market price: a market price
+  // given and sigma missing or blank.
+  std::optional<numeric::Real> sigma;
   numeric::Real dividendYield;
   // Days from now of each payment, in the order given; used only when the
   // yield is not zero, as the dialogue asks for dates only then.
   std::vector<numeric::Real> dividendDates;
+  // The price the market pays for the option, whose implied sigma the
+  // batch adds; nothing when the column is missing or blank.
+  std::optional<numeric::Real> marketPrice;
 };
 
 // A row read: the option, or why it cannot be valued.
@@ -69,10 +75,15 @@ class HeaderError : public std::runtime_error {
 class OptionColumns {
  public:
   // Throws HeaderError for a header that lacks a column the batch needs
-  // (the four terms, sigma, and one_plus_rate or all three bill quotes),
-  // names a column twice, or names one of the columns the result adds
-  // (`taken`).
-  OptionColumns(const Record& header, const std::vector<std::string_view>& taken);
+  // (the four terms, sigma or market_price, and one_plus_rate or all three
+  // bill quotes), names a column twice, or names one of the columns the
+  // result adds (`taken`, and with a market_price column also
+  // `takenWithMarketPrice`).
+  OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
+                const std::vector<std::string_view>& takenWithMarketPrice);
+
+  // Whether the header has a market_price column.
+  [[nodiscard]] bool hasMarketPrice() const { return marketPrice_.has_value(); }
 
   // The header's number of fields, which every row must have.
   [[nodiscard]] std::size_t width() const { return width_; }
@@ -80,7 +91,9 @@ class OptionColumns {
   // Reads a row with width() fields. A number column is read by the
   // dialogue's entry parser, as if typed at its prompt; an empty one is 0,
   // as an empty entry is. The rate comes from one_plus_rate unless that
-  // column is missing or blank in the row, then from the bill's quotes.
+  // column is missing or blank in the row, then from the bill's quotes. A
+  // row with a market price and no sigma (or a blank one) leaves sigma to
+  // the price; without a market price a blank or missing sigma is 0.
   [[nodiscard]] RowReading read(const Record& row) const;
 
  private:
@@ -93,9 +106,10 @@ class OptionColumns {
   std::optional<std::size_t> billDays_;
   std::optional<std::size_t> billBidDiscount_;
   std::optional<std::size_t> billAskedDiscount_;
-  std::size_t sigma_ = 0;
+  std::optional<std::size_t> sigma_;
   std::optional<std::size_t> dividendYield_;
   std::optional<std::size_t> dividendDays_;
+  std::optional<std::size_t> marketPrice_;
 };
 
 // Whether a text is well-formed UTF-8 (no overlong forms, no surrogates,
