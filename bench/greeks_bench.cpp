@@ -2,7 +2,8 @@
 // extend, at the largest tree (224 steps), with and without dividends: one
 // valuation of a fresh copy of the option; the same with gamma, theta, vega
 // and rho (at most the time of 5 valuations); the implied sigma of market
-// prices from a sigma of 0.1 to 0.8 (at most 30).
+// prices from a sigma of 0.1 to 0.8 (at most 30). And the same three as a
+// batch row costs them: the row alone, with --greeks, with a market price.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "batch/option_row.hpp"
+#include "batch/row_valuation.hpp"
 #include "greeks/greeks.hpp"
 #include "greeks/implied_sigma.hpp"
 #include "numeric/real.hpp"
@@ -89,6 +92,42 @@ void impliedSigma(benchmark::State& bench, bool withDividends) {
       benchmark::Counter(static_cast<double>(valuations), benchmark::Counter::kAvgIterations);
 }
 
+// The option as a batch row: one with a market price (the value at sigma
+// 0.4, to the cent) when priced.
+batch::OptionRow optionRow(bool withDividends, bool priced) {
+  batch::OptionRow row;
+  row.iterations = Real(224.0F);
+  row.stockPrice = Real(100.0F);
+  row.strikePrice = Real(100.0F);
+  row.daysToMaturity = Real(365.0F);
+  row.rate = Real(1.05F);
+  row.sigma = Real(0.2F);
+  if (withDividends) {
+    row.dividendYield = Real(0.0125F);
+    row.dividendDates = {Real(91.0F), Real(182.0F), Real(273.0F), Real(364.0F)};
+  }
+  if (priced) {
+    batch::OptionRow atTheMarket = row;
+    atTheMarket.sigma = Real(0.4F);
+    const double value = batch::valueRow(atTheMarket).value->toDouble();
+    row.marketPrice = *Real::nearest(std::round(value * 100) / 100);
+  }
+  return row;
+}
+
+void row(benchmark::State& bench, bool withDividends, bool greeks, bool priced) {
+  const batch::OptionRow option = optionRow(withDividends, priced);
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(batch::valueRow(option, greeks));
+  }
+}
+
+BENCHMARK_CAPTURE(row, alone, false, false, false);
+BENCHMARK_CAPTURE(row, greeks, false, true, false);
+BENCHMARK_CAPTURE(row, market_price, false, false, true);
+BENCHMARK_CAPTURE(row, alone_dividends, true, false, false);
+BENCHMARK_CAPTURE(row, greeks_dividends, true, true, false);
+BENCHMARK_CAPTURE(row, market_price_dividends, true, false, true);
 BENCHMARK_CAPTURE(valuationAlone, no_dividends, false);
 BENCHMARK_CAPTURE(valuationWithGreeks, no_dividends, false);
 BENCHMARK_CAPTURE(impliedSigma, no_dividends, false);
