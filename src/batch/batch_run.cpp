@@ -1,6 +1,5 @@
 #include "batch/batch_run.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -64,13 +63,8 @@ Header readHeader(CsvReader& reader, bool greeks) {
     }
     header.names = std::move(*names);
     // The implied sigma's columns come with a market price's.
-    const std::vector<std::string_view> taken = resultColumnNames({.greeks = greeks});
-    std::vector<std::string_view> takenWithMarketPrice =
-        resultColumnNames({.greeks = greeks, .impliedSigma = true});
-    std::erase_if(takenWithMarketPrice, [&taken](std::string_view name) {
-      return std::find(taken.begin(), taken.end(), name) != taken.end();
-    });
-    header.columns.emplace(header.names, taken, takenWithMarketPrice);
+    header.columns.emplace(header.names, resultColumnNames({.greeks = greeks}),
+                           resultColumnNames({.greeks = greeks, .impliedSigma = true}));
   } catch (const ReadError& error) {
     header.problem = where(error);
   } catch (const HeaderError& error) {

@@ -119,11 +119,7 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
     }
   }
   marketPrice_ = findColumn(header, kMarketPrice);
-  std::vector<std::string_view> added = taken;
-  if (marketPrice_) {
-    added.insert(added.end(), takenWithMarketPrice.begin(), takenWithMarketPrice.end());
-  }
-  for (const std::string_view name : added) {
+  for (const std::string_view name : marketPrice_ ? takenWithMarketPrice : taken) {
     if (findColumn(header, name)) {
       throw HeaderError("the header names the column \"" + std::string(name) +
                         "\", which the results add");

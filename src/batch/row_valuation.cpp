@@ -103,30 +103,27 @@ DecimalForms decimalForms(Real value, int digits) {
 RowResult valueRow(const OptionRow& row, bool withGreeks) {
   RowResult result;
   ProgramState state;
+  // What the bumped valuations of vega and rho start from.
+  std::optional<ProgramState> prepared;
   // Each row is a run of its own: its failure ends it and nothing else.
   try {
     enterAnswers(row, state, result);
-  } catch (const numeric::RunFailure& failure) {
-    result.failure = numeric::failureReport(failure);
-    return result;
-  }
-  if (row.marketPrice) {
-    const greeks::ImpliedSigma implied = greeks::impliedSigma(state, *row.marketPrice);
-    result.impliedSigma = implied.sigma;
-    result.impliedFailure = implied.failure;
-    if (!row.sigma) {
-      if (!implied.sigma) {
-        result.failure = "no sigma given and none implied: " + std::string(implied.failure);
-        return result;
+    if (row.marketPrice) {
+      const greeks::ImpliedSigma implied = greeks::impliedSigma(state, *row.marketPrice);
+      result.impliedSigma = implied.sigma;
+      result.impliedFailure = implied.failure;
+      if (!row.sigma) {
+        if (!implied.sigma) {
+          result.failure = "no sigma given and none implied: " + std::string(implied.failure);
+          return result;
+        }
+        state.sigma = *implied.sigma;
+        result.sigma = state.sigma;
       }
-      state.sigma = *implied.sigma;
-      result.sigma = state.sigma;
     }
-  }
-  // What the bumped valuations of vega and rho start from.
-  const std::optional<ProgramState> prepared =
-      withGreeks ? std::optional<ProgramState>(state) : std::nullopt;
-  try {
+    if (withGreeks) {
+      prepared = state;
+    }
     valuation::valueOption(state);
   } catch (const numeric::RunFailure& failure) {
     result.failure = numeric::failureReport(failure);

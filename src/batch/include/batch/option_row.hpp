@@ -77,7 +77,7 @@ class OptionColumns {
   // Throws HeaderError for a header that lacks a column the batch needs
   // (the four terms, sigma or market_price, and one_plus_rate or all three
   // bill quotes), names a column twice, or names one of the columns the
-  // result adds (`taken`, and with a market_price column also
+  // result adds (`taken`, or with a market_price column
   // `takenWithMarketPrice`).
   OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
                 const std::vector<std::string_view>& takenWithMarketPrice);
