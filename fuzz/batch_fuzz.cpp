@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!header) {
       return 0;
     }
-    if (header->fields.back() != batch::resultColumns().back().name) {
+    // The last result column: failure, or implied_failure after a
+    // market_price column.
+    if (header->fields.back() != batch::resultColumns({}).back().name &&
+        header->fields.back() != batch::resultColumns({.impliedSigma = true}).back().name) {
       std::abort();
     }
     while (const std::optional<batch::InputRecord> record = reader.next()) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kSynopsis =
     "usage: callvalue [--help | --version]\n"
-    "       callvalue --batch [FILE] [--output FILE] [--jobs N]\n";
+    "       callvalue --batch [FILE] [--output FILE] [--jobs N] [--greeks]\n";
 constexpr std::string_view kDescription =
     "Values an American call option on a stock that may pay dividends.\n"
     "Answer each question behind the prompt \"? \". When standard input or\n"
@@ -34,6 +34,8 @@ constexpr std::string_view kDescription =
     "                   results per option to standard output\n"
     "  --output FILE    write the results to FILE instead\n"
     "  --jobs N         value N rows at once (default: the cores available)\n"
+    "  --greeks         add gamma, theta (per year), vega (per unit of sigma)\n"
+    "                   and rho (per unit of r = ln one_plus_rate) after delta\n"
     "  --help           show this text\n"
     "  --version        show the program's version\n"
     "\n"
@@ -45,6 +47,11 @@ constexpr std::string_view kDescription =
     "Each number is read as the dialogue reads an answer. The results add\n"
     "value, delta, shown_value, shown_delta (as the dialogue shows them),\n"
     "one_plus_rate_used, sigma_used and failure (the dialogue's report).\n"
+    "An optional market_price column adds implied_sigma, the sigma whose value\n"
+    "comes within 0.0005 of the price, and implied_failure, why there is none;\n"
+    "a row with a market price and no sigma is valued at its implied sigma.\n"
+    "An empty greek could not be had: no value, a tree of fewer than two whole\n"
+    "steps (gamma, theta), or a bumped valuation that fails or means nothing.\n"
     "Exit status of a batch: 0 when every row was valued, 1 when a row failed\n"
     "or could not be read, 2 when the command line or the file is unusable.\n";
 
@@ -99,6 +106,7 @@ std::optional<Request> readCommandLine(int argc, char** argv) {
   CLI::Option* batchOption = app.add_option("--batch", batchCommand.inputName)->expected(0, 1);
   app.add_option("--output", batchCommand.outputName)->needs(batchOption);
   app.add_option("--jobs", batchCommand.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
+  app.add_flag("--greeks", batchCommand.greeks)->needs(batchOption);
   helpFlag->excludes(versionFlag)->excludes(batchOption);
   versionFlag->excludes(batchOption);
   for (CLI::Option* option : app.get_options()) {

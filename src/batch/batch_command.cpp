@@ -40,6 +40,7 @@ int runBatchCommand(const BatchCommand& command) {
   std::ios::sync_with_stdio(false);
   BatchOptions options;
   options.jobs = command.jobs;
+  options.greeks = command.greeks;
   const bool resultsToStandardOutput = !command.outputName || *command.outputName == "-";
   // A closed standard output would be the descriptor the input file opens
   // as, and the results would be written over it.

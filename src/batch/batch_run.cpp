@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "batch/csv_reader.hpp"
 #include "batch/csv_writer.hpp"
@@ -42,7 +43,7 @@ struct Header {
   std::string problem;
 };
 
-Header readHeader(CsvReader& reader, char delimiter) {
+Header readHeader(CsvReader& reader, char delimiter, bool greeks) {
   Header header;
   std::size_t line = 0;
   try {
@@ -58,7 +59,9 @@ Header readHeader(CsvReader& reader, char delimiter) {
     }
     header.names = std::move(record->fields);
     header.bytes = record->bytes;
-    header.columns.emplace(header.names, resultColumnNames(), delimiter);
+    // The implied sigma's columns come with a market price's.
+    header.columns.emplace(header.names, resultColumnNames({.greeks = greeks}),
+                           resultColumnNames({.greeks = greeks, .impliedSigma = true}), delimiter);
   } catch (const ReadError& error) {
     header.problem = where(error);
   } catch (const HeaderError& error) {
@@ -100,18 +103,19 @@ class RowSource {
 };
 
 // Reads a row's option, values it, and turns the row into its result row.
-void valueAndFormat(Row& row, const OptionColumns& columns) {
+void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
+                    const std::vector<ResultColumn>& results) {
   RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
                                                : RowReading{std::nullopt, row.beyondLimit, false};
   RowResult result;
   if (reading.option) {
-    result = valueRow(*reading.option);
+    result = valueRow(*reading.option, greeks);
   } else {
     row.problem = locatedProblem(row.line, reading);
     result.failure = std::move(reading.problem);
   }
   row.failed = !result.failure.empty();
-  makeResultRow(row.fields, columns.width(), result);
+  makeResultRow(row.fields, columns.width(), result, results);
 }
 
 }  // namespace
@@ -128,15 +132,17 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   // std::cin is to std::cout, it would flush the output from there.
   input.tie(nullptr);
   CsvReader reader(input, options.delimiter);
-  Header header = readHeader(reader, options.delimiter);
+  Header header = readHeader(reader, options.delimiter, options.greeks);
   if (!header.columns) {
     note(header.problem);
     return console::kExitUnusable;
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = header.bytes;
-  for (const std::string_view name : resultColumnNames()) {
-    header.names.emplace_back(name);
+  const std::vector<ResultColumn> results =
+      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()});
+  for (const ResultColumn& column : results) {
+    header.names.emplace_back(column.name);
   }
   // A spreadsheet takes the mark as the sign of UTF-8, for the results too.
   if (reader.byteOrderMark()) {
@@ -152,7 +158,9 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns](Row& row) { valueAndFormat(row, columns); },
+                                  [&columns, &options, &results](Row& row) {
+                                    valueAndFormat(row, columns, options.greeks, results);
+                                  },
                                   options.jobs, 4 * static_cast<std::size_t>(options.jobs));
     std::size_t rowsWritten = 0;
     for (;;) {

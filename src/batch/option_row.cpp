@@ -159,10 +159,12 @@ std::string locatedProblem(std::size_t line, const RowReading& reading) {
 }
 
 OptionColumns::OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
+                             const std::vector<std::string_view>& takenWithMarketPrice,
                              char delimiter)
     : width_(header.size()) {
   HeaderNames names(header);
-  for (const std::string_view name : taken) {
+  marketPrice_ = names.find(kMarketPrice);
+  for (const std::string_view name : marketPrice_ ? takenWithMarketPrice : taken) {
     if (names.find(name)) {
       throw HeaderError("the header names the column " + quotedName(name) +
                         ", which the results add");
@@ -172,7 +174,8 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
   stockPrice_ = names.require(kStockPrice);
   strikePrice_ = names.require(kStrikePrice);
   daysToMaturity_ = names.require(kDaysToMaturity);
-  sigma_ = names.require(kSigma);
+  // A market price can stand in for sigma.
+  sigma_ = marketPrice_ ? names.find(kSigma) : std::optional(names.require(kSigma));
   dividendYield_ = names.find(kDividendYield);
   dividendDays_ = names.find(kDividendDays);
   onePlusRate_ = names.find(kOnePlusRate);
@@ -224,7 +227,15 @@ RowReading OptionColumns::read(const Record& row) const {
     } else {
       option.rate = required(*onePlusRate_, kOnePlusRate);
     }
-    option.sigma = required(sigma_, kSigma);
+    const bool priced = marketPrice_ && !isBlank(row[*marketPrice_]);
+    if (priced) {
+      option.marketPrice = readNumberCell(kMarketPrice, row[*marketPrice_]);
+    }
+    // A market price stands in for a sigma that is missing or blank; without
+    // one, sigma is required (and market_price, where it is the only one).
+    if (!priced || (sigma_ && !isBlank(row[*sigma_]))) {
+      option.sigma = sigma_ ? required(*sigma_, kSigma) : required(*marketPrice_, kMarketPrice);
+    }
     if (dividendYield_) {
       option.dividendYield = readNumberCell(kDividendYield, row[*dividendYield_]);
     }

@@ -16,36 +16,52 @@ std::string shown(std::string_view picture, const std::optional<numeric::Real>& 
   return number ? shownNumber(picture, *number) : std::string();
 }
 
-constexpr std::array<ResultColumn, 7> kColumns = {{
-    {"value", [](const RowResult& result) { return decimal(result.value); }},
-    {"delta", [](const RowResult& result) { return decimal(result.delta); }},
-    {"shown_value",
-     [](const RowResult& result) { return shown(valuation::kValuePicture, result.value); }},
-    {"shown_delta",
-     [](const RowResult& result) { return shown(valuation::kDeltaPicture, result.delta); }},
-    {"one_plus_rate_used", [](const RowResult& result) { return decimal(result.onePlusRate); }},
-    {"sigma_used", [](const RowResult& result) { return decimal(result.sigma); }},
-    {"failure", [](const RowResult& result) { return result.failure; }},
+const ResultColumn kValue = {"value", [](const RowResult& r) { return decimal(r.value); }};
+const ResultColumn kDelta = {"delta", [](const RowResult& r) { return decimal(r.delta); }};
+const std::array<ResultColumn, 4> kGreeks = {{
+    {"gamma", [](const RowResult& r) { return decimal(r.gamma); }},
+    {"theta", [](const RowResult& r) { return decimal(r.theta); }},
+    {"vega", [](const RowResult& r) { return decimal(r.vega); }},
+    {"rho", [](const RowResult& r) { return decimal(r.rho); }},
+}};
+const std::array<ResultColumn, 5> kAfterGreeks = {{
+    {"shown_value", [](const RowResult& r) { return shown(valuation::kValuePicture, r.value); }},
+    {"shown_delta", [](const RowResult& r) { return shown(valuation::kDeltaPicture, r.delta); }},
+    {"one_plus_rate_used", [](const RowResult& r) { return decimal(r.onePlusRate); }},
+    {"sigma_used", [](const RowResult& r) { return decimal(r.sigma); }},
+    {"failure", [](const RowResult& r) { return r.failure; }},
+}};
+const std::array<ResultColumn, 2> kImpliedSigma = {{
+    {"implied_sigma", [](const RowResult& r) { return decimal(r.impliedSigma); }},
+    {"implied_failure", [](const RowResult& r) { return r.impliedFailure; }},
 }};
 
 }  // namespace
 
-std::span<const ResultColumn> resultColumns() {
-  return kColumns;
+std::vector<ResultColumn> resultColumns(const ResultLayout& layout) {
+  std::vector<ResultColumn> columns = {kValue, kDelta};
+  if (layout.greeks) {
+    columns.insert(columns.end(), kGreeks.begin(), kGreeks.end());
+  }
+  columns.insert(columns.end(), kAfterGreeks.begin(), kAfterGreeks.end());
+  if (layout.impliedSigma) {
+    columns.insert(columns.end(), kImpliedSigma.begin(), kImpliedSigma.end());
+  }
+  return columns;
 }
 
-std::vector<std::string_view> resultColumnNames() {
+std::vector<std::string_view> resultColumnNames(const ResultLayout& layout) {
   std::vector<std::string_view> names;
-  names.reserve(kColumns.size());
-  for (const ResultColumn& column : kColumns) {
+  for (const ResultColumn& column : resultColumns(layout)) {
     names.push_back(column.name);
   }
   return names;
 }
 
-void makeResultRow(Record& fields, std::size_t width, const RowResult& result) {
+void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
+                   const std::vector<ResultColumn>& columns) {
   fields.resize(width);
-  for (const ResultColumn& column : kColumns) {
+  for (const ResultColumn& column : columns) {
     fields.push_back(column.field(result));
   }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "estimators/estimators.hpp"
+#include "greeks/greeks.hpp"
+#include "greeks/implied_sigma.hpp"
 #include "number_text/entry_parser.hpp"
 #include "number_text/number_format.hpp"
 #include "numeric/failure.hpp"
@@ -38,8 +40,10 @@ void enterAnswers(const OptionRow& row, ProgramState& s, RowResult& result) {
     s.onePlusRate = std::get<Real>(row.rate);
   }
   result.onePlusRate = s.onePlusRate;
-  s.sigma = row.sigma;
-  result.sigma = s.sigma;
+  if (row.sigma) {
+    s.sigma = *row.sigma;
+    result.sigma = s.sigma;
+  }
   s.dividendYield = row.dividendYield;
   if (s.dividendYield == kZero) {
     valuation::clearDividendsPaid(s);
@@ -103,12 +107,30 @@ DecimalForms decimalForms(Real value, int digits) {
 
 }  // namespace
 
-RowResult valueRow(const OptionRow& row) {
+RowResult valueRow(const OptionRow& row, bool withGreeks) {
   RowResult result;
   ProgramState state;
+  // What the bumped valuations of vega and rho start from.
+  std::optional<ProgramState> prepared;
   // Each row is a run of its own: its failure ends it and nothing else.
   try {
     enterAnswers(row, state, result);
+    if (row.marketPrice) {
+      const greeks::ImpliedSigma implied = greeks::impliedSigma(state, *row.marketPrice);
+      result.impliedSigma = implied.sigma;
+      result.impliedFailure = implied.failure;
+      if (!row.sigma) {
+        if (!implied.sigma) {
+          result.failure = "no sigma given and none implied: " + std::string(implied.failure);
+          return result;
+        }
+        state.sigma = *implied.sigma;
+        result.sigma = state.sigma;
+      }
+    }
+    if (withGreeks) {
+      prepared = state;
+    }
     valuation::valueOption(state);
   } catch (const numeric::RunFailure& failure) {
     result.failure = numeric::failureReport(failure);
@@ -116,6 +138,12 @@ RowResult valueRow(const OptionRow& row) {
   }
   result.value = state.nodeValue.at(kOne);
   result.delta = state.delta;
+  if (prepared) {
+    result.gamma = greeks::treeGamma(state);
+    result.theta = greeks::treeTheta(state);
+    result.vega = greeks::vega(*prepared);
+    result.rho = greeks::rho(*prepared);
+  }
   return result;
 }
 

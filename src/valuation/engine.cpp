@@ -18,6 +18,7 @@ using numeric::statement;
 using numeric::StatementNumber;
 
 constexpr Real kTwo{2.0F};
+constexpr Real kThree{3.0F};
 constexpr Real kDaysPerYear{365.0F};
 
 // The tree in Real, on the ProgramState itself: the statements as they stand,
@@ -55,6 +56,13 @@ struct RealTree {
   }
 };
 
+// nodeValue(1..3), when it holds the step two after now.
+void keepStepTwo(ProgramState& s) {
+  s.stepTwoDownValue = s.nodeValue.at(kOne);
+  s.stepTwoMiddleValue = s.nodeValue.at(kTwo);
+  s.stepTwoUpValue = s.nodeValue.at(kThree);
+}
+
 // Statements 480 to 660, each step of the tree in checked float first when
 // inFloat says so.
 void valueTree(ProgramState& s, bool inFloat) {
@@ -80,10 +88,13 @@ void valueTree(ProgramState& s, bool inFloat) {
   // Back to the present, one step per pass. The delta is taken from the step
   // one after now, which nodeValue holds just before the last pass; a tree
   // too short for any pass has no delta of its own, so none of an earlier
-  // valuation shows.
+  // valuation shows. The step two after now, which nodeValue holds just
+  // before the pass before it, is kept for gamma and theta; the keeping
+  // computes nothing that could fail, so it marks no statement.
   // clang-format off
   statement(565); const Real passLimit = s.iterations; s.delta = kZero;
   for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
+    if (s.loopJ + kTwo > passLimit && s.loopJ + kOne <= passLimit) { fast.store(); keepStepTwo(s); }
     statement(626); if (s.loopJ + kOne > passLimit) { fast.store(); computeDelta(s); }
     if (!fast.pass()) { fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
   }  // 660

@@ -426,6 +426,7 @@ TEST_F(BatchProgram, BadCommandLinesAreUsageErrors) {
                                              {"--version", "--batch"},
                                              {"--help", "--help"},
                                              {"--batch", "--jobs", "2", "--jobs", "3"},
+                                             {"--greeks"},
                                              {"--"}}) {
     const ProgramRun rejected = run(arguments);
     EXPECT_EQ(rejected.status, 2) << arguments.back();
@@ -437,8 +438,9 @@ TEST_F(BatchProgram, BadCommandLinesAreUsageErrors) {
 TEST_F(BatchProgram, HelpDocumentsTheBatch) {
   const ProgramRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* mentioned : {"--batch [FILE]", "--output FILE", "--jobs N", "one_plus_rate",
-                                "bill_days", "dividend_days", "shown_value", "failure"}) {
+  for (const char* mentioned : {"--batch [FILE]", "--output FILE", "--jobs N", "--greeks",
+                                "one_plus_rate", "bill_days", "dividend_days", "shown_value",
+                                "failure", "market_price", "implied_sigma", "implied_failure"}) {
     EXPECT_NE(help.output.find(mentioned), std::string::npos) << mentioned;
   }
 }

@@ -84,7 +84,7 @@ const OptionCells kTypedRate{"2", "100", "100", "365", "1.05", "", "", "", ".2",
 const OptionCells kBillRate{"2", "100", "100", "365", "", "90", "14.61", "14.55", ".2"};
 
 TEST(OptionRow, ABlankRequiredCellIsNoAnswer) {
-  const OptionColumns columns(kOptionHeader, {});
+  const OptionColumns columns(kOptionHeader, {}, {});
   // The columns of kOptionHeader, and the rows whose cell there is blanked.
   const struct {
     std::size_t column;
@@ -105,7 +105,7 @@ TEST(OptionRow, ABlankRequiredCellIsNoAnswer) {
 }
 
 TEST(OptionRow, ABlankYieldIsZeroAndBlankDatesAreNone) {
-  const OptionColumns columns(kOptionHeader, {});
+  const OptionColumns columns(kOptionHeader, {}, {});
   Record row = optionRecord(kTypedRate);
   row[9].assign(1, ' ');
   const RowReading noYield = columns.read(row);
@@ -120,7 +120,7 @@ TEST(OptionRow, ABlankYieldIsZeroAndBlankDatesAreNone) {
 }
 
 TEST(OptionRow, KeepsTheDatesTheScheduleCanReachAndCountsAll) {
-  const OptionColumns columns(kOptionHeader, {});
+  const OptionColumns columns(kOptionHeader, {}, {});
   Record row = optionRecord(kTypedRate);
   row[10].clear();
   for (int date = 1; date <= 70; ++date) {
@@ -136,7 +136,7 @@ TEST(OptionRow, KeepsTheDatesTheScheduleCanReachAndCountsAll) {
 }
 
 TEST(OptionRow, TheRateIsTypedOrTheBillsNeverBoth) {
-  const OptionColumns columns(kOptionHeader, {});
+  const OptionColumns columns(kOptionHeader, {}, {});
   for (const std::size_t quote : {5, 6, 7}) {
     Record row = optionRecord(kTypedRate);
     row[quote] = optionRecord(kBillRate)[quote];

@@ -92,7 +92,7 @@ std::string bits(const std::optional<Real>& value) {
 }
 
 TEST(RowValuation, EqualsTheDialoguesOwnStateBitForBit) {
-  const OptionColumns columns(kOptionHeader, {});
+  const OptionColumns columns(kOptionHeader, {}, {});
   RandomOptions options;
   int valued = 0;
   int failed = 0;

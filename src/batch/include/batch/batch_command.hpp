@@ -10,6 +10,7 @@ struct BatchCommand {
   std::string inputName = "-";            // "-" or empty: standard input
   std::optional<std::string> outputName;  // none or "-": standard output
   int jobs = 1;                           // at least 1
+  bool greeks = false;                    // gamma, theta, vega, rho too
 };
 
 // The cores this process may run on, the jobs a batch runs by default.

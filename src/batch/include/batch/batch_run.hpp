@@ -10,6 +10,8 @@ namespace batch {
 struct BatchOptions {
   // Rows valued at once, each on a thread of its own (at least 1).
   int jobs = 1;
+  // gamma, theta, vega and rho after each row's delta.
+  bool greeks = false;
   // Progress on the error stream, for a terminal: rows done, rows per
   // second and, with the input's size known, the time left.
   bool progress = false;

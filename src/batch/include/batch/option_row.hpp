@@ -25,6 +25,7 @@ inline constexpr std::string_view kBillAskedDiscount = "bill_asked_discount";
 inline constexpr std::string_view kSigma = "sigma";
 inline constexpr std::string_view kDividendYield = "dividend_yield";
 inline constexpr std::string_view kDividendDays = "dividend_days";
+inline constexpr std::string_view kMarketPrice = "market_price";
 
 // The payment dates a row keeps of those it gives: the schedule holds 50
 // (dividendStep 1 to 50) and fails storing the 51st, so no later one is
@@ -47,13 +48,18 @@ struct OptionRow {
   numeric::Real daysToMaturity;
   // One plus the rate as typed, or the bill's quotes.
   std::variant<numeric::Real, BillQuotes> rate;
-  numeric::Real sigma;
+  // Nothing when the row leaves sigma to its market price: a market price
+  // given and sigma missing or blank.
+  std::optional<numeric::Real> sigma;
   numeric::Real dividendYield;
   // The number of payments, and the days from now of the first
   // kDividendDatesKept, in the order given; read only when the yield is not
   // zero, as the dialogue asks for dates only then.
   std::size_t dividendCount = 0;
   std::vector<numeric::Real> dividendDates;
+  // The price the market pays for the option, whose implied sigma the
+  // batch adds; nothing when the column is missing or blank.
+  std::optional<numeric::Real> marketPrice;
 };
 
 // A row read: the option, or why it cannot be valued ("sigma: \"abc\" is
@@ -82,13 +88,17 @@ class HeaderError : public std::runtime_error {
 class OptionColumns {
  public:
   // Throws HeaderError for a header that lacks columns the batch needs
-  // (the four terms, sigma, and one_plus_rate or all three bill quotes;
-  // all of them named at once, with the name that differs only in case
-  // where the header has one), names a column twice, or names one of the
-  // columns the result adds (`taken`). A header that is one field holding
-  // another delimiter than the file's is said to be one.
+  // (the four terms, sigma or market_price, and one_plus_rate or all three
+  // bill quotes; all of them named at once, with the name that differs only
+  // in case where the header has one), names a column twice, or names one
+  // of the columns the result adds (`taken`, or with a market_price column
+  // `takenWithMarketPrice`). A header that is one field holding another
+  // delimiter than the file's is said to be one.
   OptionColumns(const Record& header, const std::vector<std::string_view>& taken,
-                char delimiter = ',');
+                const std::vector<std::string_view>& takenWithMarketPrice, char delimiter = ',');
+
+  // Whether the header has a market_price column.
+  [[nodiscard]] bool hasMarketPrice() const { return marketPrice_.has_value(); }
 
   // The header's number of fields, which every row must have.
   [[nodiscard]] std::size_t width() const { return width_; }
@@ -99,6 +109,8 @@ class OptionColumns {
   // that is empty or blanks is refused; a blank dividend_yield is 0 and a
   // blank dividend_days no dates. The rate comes from one_plus_rate unless
   // that column is missing or blank in the row, then from the bill's quotes.
+  // A row with a market price and no sigma (or a blank one) leaves sigma to
+  // the price.
   [[nodiscard]] RowReading read(const Record& row) const;
 
  private:
@@ -111,9 +123,10 @@ class OptionColumns {
   std::optional<std::size_t> billDays_;
   std::optional<std::size_t> billBidDiscount_;
   std::optional<std::size_t> billAskedDiscount_;
-  std::size_t sigma_ = 0;
+  std::optional<std::size_t> sigma_;
   std::optional<std::size_t> dividendYield_;
   std::optional<std::size_t> dividendDays_;
+  std::optional<std::size_t> marketPrice_;
 };
 
 }  // namespace batch

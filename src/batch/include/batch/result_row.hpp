@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +17,25 @@ struct ResultColumn {
   std::string (*field)(const RowResult& result);
 };
 
-// The result columns in their order: value, delta, shown_value, shown_delta,
-// one_plus_rate_used, sigma_used, failure.
-std::span<const ResultColumn> resultColumns();
+// Which of the result columns that not every batch adds it adds.
+struct ResultLayout {
+  // gamma, theta, vega and rho (--greeks).
+  bool greeks = false;
+  // implied_sigma and implied_failure (a market_price column in the input).
+  bool impliedSigma = false;
+};
+
+// The result columns in their order: value, delta, [gamma, theta, vega,
+// rho,] shown_value, shown_delta, one_plus_rate_used, sigma_used, failure
+// [, implied_sigma, implied_failure].
+std::vector<ResultColumn> resultColumns(const ResultLayout& layout);
 
 // Their names, in their order.
-std::vector<std::string_view> resultColumnNames();
+std::vector<std::string_view> resultColumnNames(const ResultLayout& layout);
 
 // Turns a row's fields into its result row: the fields as wide as the
 // header's `width`, byte for byte, then a field per result column.
-void makeResultRow(Record& fields, std::size_t width, const RowResult& result);
+void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
+                   const std::vector<ResultColumn>& columns);
 
 }  // namespace batch

@@ -15,16 +15,27 @@ namespace batch {
 struct RowResult {
   std::optional<numeric::Real> value;
   std::optional<numeric::Real> delta;
+  // With the greeks asked for, those that could be had (greeks.hpp): none
+  // when the value failed.
+  std::optional<numeric::Real> gamma;
+  std::optional<numeric::Real> theta;
+  std::optional<numeric::Real> vega;
+  std::optional<numeric::Real> rho;
   std::optional<numeric::Real> onePlusRate;
   std::optional<numeric::Real> sigma;
   std::string failure;
+  // With a market price, its implied sigma, or why it has none.
+  std::optional<numeric::Real> impliedSigma;
+  std::string impliedFailure;
 };
 
 // Values the option as the first valuation of a fresh run of the dialogue
 // given the same answers would: a fresh ProgramState, the bill's rate by the
-// estimators, the dividend schedule or the cleared counts, the engine.
+// estimators, the dividend schedule or the cleared counts, the engine. With
+// a market price, also its implied sigma, which is the sigma valued at when
+// the row gives none; with withGreeks, also gamma, theta, vega and rho.
 // Safe to call from several threads at once.
-RowResult valueRow(const OptionRow& row);
+RowResult valueRow(const OptionRow& row, bool withGreeks = false);
 
 // The shortest decimal of at most 9 significant digits that the entry
 // parser reads back as the same Real ("0.1", "1.16251612", "1.5e-07"); for

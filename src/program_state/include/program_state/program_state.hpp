@@ -44,6 +44,12 @@ struct ProgramState {
   Real delta;
   Real valueSpread;
   Real priceSpread;
+  // The option's values two steps after now, at the nodes below, between and
+  // above (nodeValue(1..3) just before the pass that builds step one), kept
+  // for the greeks that come from the tree.
+  Real stepTwoDownValue;
+  Real stepTwoMiddleValue;
+  Real stepTwoUpValue;
 
   // Treasury bill quotes and results.
   Real billDays;
