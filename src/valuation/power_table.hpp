@@ -19,8 +19,9 @@ namespace valuation {
 // first node that asks, as without the table.
 class PowerTable {
  public:
-  // The most exponents a valuation asks for: 0 to 224, the largest tree.
-  static constexpr int kSize = 225;
+  // The most exponents a valuation asks for: 0 to 224, for the largest tree
+  // whose iterations + 1 nodes nodeValue holds (its index 0 unused).
+  static constexpr int kSize = decltype(program_state::ProgramState::nodeValue)::kSize - 1;
 
   // Contract: 0 <= lastExponent < kSize. Never fails.
   PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {

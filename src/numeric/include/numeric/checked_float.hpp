@@ -94,6 +94,8 @@ class CheckedFloat {
   }
   // The Real that this value stands for. Contract: isExact().
   [[nodiscard]] Real toReal() const { return Real(value_); }
+  // The same value as a hardware float. Contract: isExact().
+  [[nodiscard]] constexpr float toFloat() const { return value_; }
 
   friend CheckedFloat operator+(CheckedFloat a, CheckedFloat b) {
     return checkedSum(a.value_ + b.value_);
