@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "numeric/checked_float.hpp"
-#include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
@@ -137,17 +136,17 @@ Number tableNumber(numeric::CheckedFloat entry) {
 
 // One step of the tree over rows of Number: the Tree that the statements run
 // over, with the counters and the node values of the ProgramState under
-// their names. The proven and the Real steps update one row in place (value
-// and next the same row: node i reads values i and i + 1 and then writes
-// value i, which no later node of the pass reads); the checked step writes a
-// row of its own, kept only when all of it is exact.
-template <typename NumberType>
+// their names. An in-place step updates one row (node i reads values i and
+// i + 1 and then writes value i, which no later node of the pass reads); the
+// checked step writes a row of its own, kept only when all of it is exact.
+template <typename NumberType, bool kInPlace>
 struct FloatStep {
   using Number = NumberType;
   using Count = int;
 
   const FloatTables& tables;
   Row<Number>& value;
+  // The row that the step builds: value itself in place.
   Row<Number>& next;
   int iterations = 0;
   Number stockPrice{};
@@ -167,7 +166,13 @@ struct FloatStep {
   // Nothing here fails, so no statement needs its mark.
   static void mark(numeric::StatementNumber /*number*/) {}
   [[nodiscard]] Number& nodeValue(int index) const { return value[index]; }
-  [[nodiscard]] Number& nextNodeValue(int index) const { return next[index]; }
+  [[nodiscard]] Number& nextNodeValue(int index) const {
+    if constexpr (kInPlace) {
+      return value[index];
+    } else {
+      return next[index];
+    }
+  }
   // A step's count is looked up with its factor: the step stands for it.
   static int dividendsPaid(int step) { return step; }
   [[nodiscard]] Number dividendPower(int step) const {
@@ -180,6 +185,10 @@ struct FloatStep {
     return tableNumber<Number>(tables.downFromTop[iterations - exponent]);
   }
 };
+
+using ProvenStep = FloatStep<float, true>;
+using CheckedStep = FloatStep<numeric::CheckedFloat, false>;
+using RealStep = FloatStep<numeric::Real, true>;
 
 // What one scan of a row finds: the bits of its smallest nonzero magnitude
 // (INT32_MAX when every value is 0) and of its largest, and the first and
@@ -209,22 +218,32 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
   return scan;
 }
 
-[[gnu::flatten]] inline void provenExpiration(FloatStep<float>& step) {
-  expirationNodes(step);
+// Each takes its step as a local of its own, whose fields the compiler can
+// keep in registers, and gives it back.
+[[gnu::flatten]] inline ProvenStep provenExpiration(ProvenStep step) {
+  ProvenStep local = step;
+  expirationNodes(local);
+  return local;
 }
-[[gnu::flatten]] inline void provenPass(FloatStep<float>& step) {
-  backwardNodes(step);
-  copyBack(step);
+[[gnu::flatten]] inline ProvenStep provenPass(ProvenStep step) {
+  ProvenStep local = step;
+  backwardNodes(local);
+  copyBack(local);
+  return local;
 }
 [[gnu::flatten]] inline RowScan scanRow(const Row<float>& row, int last, std::int32_t smallBits) {
   return scanRowOf(row, last, smallBits);
 }
-[[gnu::flatten, gnu::target("avx2")]] inline void provenExpirationAvx2(FloatStep<float>& step) {
-  expirationNodes(step);
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenExpirationAvx2(ProvenStep step) {
+  ProvenStep local = step;
+  expirationNodes(local);
+  return local;
 }
-[[gnu::flatten, gnu::target("avx2")]] inline void provenPassAvx2(FloatStep<float>& step) {
-  backwardNodes(step);
-  copyBack(step);
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassAvx2(ProvenStep step) {
+  ProvenStep local = step;
+  backwardNodes(local);
+  copyBack(local);
+  return local;
 }
 [[gnu::flatten, gnu::target("avx2")]] inline RowScan scanRowAvx2(const Row<float>& row, int last,
                                                                  std::int32_t smallBits) {
@@ -241,17 +260,26 @@ class FloatTree {
       : s_(s),
         enabled_(path != FloatPath::None && powers.up.lastExponent() >= 1 &&
                  numeric::floatHardwareAsAssumed()),
-        avx2_(path == FloatPath::Avx2) {
+        avx2_(path == FloatPath::Avx2),
+        iterations_(powers.up.lastExponent()),
+        provenStart_(newStep<ProvenStep>(value_, value_)) {
     if (!enabled_) {
       return;
     }
-    iterations_ = powers.up.lastExponent();
     const Real dividendBase = numeric::kOne - s.dividendYield;
+    std::optional<Real> count;
     for (int exponent = 0; exponent <= iterations_; ++exponent) {
       tables_.up[exponent] = Checked::of(powers.up.held(exponent));
       tables_.downFromTop[iterations_ - exponent] = Checked::of(powers.down.held(exponent));
-      tables_.dividendFactor[exponent] =
-          Checked::of(numeric::realPowInFloat(dividendBase, s.dividendsPaid.at(real(exponent))));
+      // The counts change at a few steps only: a factor is formed once per
+      // run of steps with one count.
+      const Real paid = s.dividendsPaid.at(real(exponent));
+      if (paid != count) {
+        count = paid;
+        tables_.dividendFactor[exponent] = Checked::of(numeric::realPowInFloat(dividendBase, paid));
+      } else {
+        tables_.dividendFactor[exponent] = tables_.dividendFactor[exponent - 1];
+      }
     }
     proven_ = proveExercise() && proveContinuation();
   }
@@ -262,16 +290,10 @@ class FloatTree {
       return false;
     }
     if (proven_) {
-      FloatStep<float> step = newStep(value_, value_);
-      if (avx2_) {
-        provenExpirationAvx2(step);
-      } else {
-        provenExpiration(step);
-      }
-      keepExpiration(step);
+      keepExpiration(avx2_ ? provenExpirationAvx2(provenStart_) : provenExpiration(provenStart_));
       return true;
     }
-    FloatStep<Checked> step = newStep(checkedValue_, checkedValue_);
+    CheckedStep step = newStep<CheckedStep>(checkedValue_, checkedValue_);
     expirationNodes(step);
     if (!allExact(checkedValue_, iterations_ + 1)) {
       return false;
@@ -368,8 +390,9 @@ class FloatTree {
   static constexpr double kExponentSpan = 0x1p24;
   static constexpr double kSlack = 1 + 0x1p-16;
 
-  // Every count here lies from 0 to kRowSize, well inside 16 bits.
-  static Real real(int count) { return numeric::toReal(static_cast<std::int16_t>(count)); }
+  // Every count here lies from 0 to kRowSize, whole numbers that float holds
+  // exactly: the Real of the float is the count's.
+  static Real real(int count) { return Real(static_cast<float>(count)); }
 
   // Whether row(1..last) is exact: a test of every element, without a
   // branch.
@@ -388,15 +411,21 @@ class FloatTree {
     double greatest;
   };
   static std::optional<Extremes> extremes(const Row<Checked>& table, int last) {
-    Extremes found{HUGE_VAL, 0.0};
+    // Magnitudes compared as bits: integer minima and maxima, which
+    // vectorize; a NaN's bits lie above infinity's, zero's below every
+    // other.
+    std::int32_t least = INT32_MAX;
+    std::int32_t greatest = 0;
     for (int i = 0; i <= last; ++i) {
-      if (!table[i].isExact() || table[i].toFloat() == 0.0F) {
-        return std::nullopt;
-      }
-      const double size = std::fabs(static_cast<double>(table[i].toFloat()));
-      found = {std::min(found.least, size), std::max(found.greatest, size)};
+      const std::int32_t bits = std::bit_cast<std::int32_t>(table[i].toFloat()) & INT32_MAX;
+      least = std::min(least, bits);
+      greatest = std::max(greatest, bits);
     }
-    return found;
+    constexpr std::int32_t kInfinityBits = 0x7F800000;
+    if (least == 0 || greatest >= kInfinityBits) {
+      return std::nullopt;
+    }
+    return Extremes{std::bit_cast<float>(least), std::bit_cast<float>(greatest)};
   }
 
   // Whether every exercise chain of the valuation is proven, the products
@@ -506,14 +535,9 @@ class FloatTree {
   }
 
   void provenPass(int loopJ, int stepNodes) {
-    FloatStep<float> step = newStep(value_, value_);
-    step.loopJ = loopJ;
-    if (avx2_) {
-      provenPassAvx2(step);
-    } else {
-      valuation::provenPass(step);
-    }
-    keepPass(step, stepNodes);
+    ProvenStep start = provenStart_;
+    start.loopJ = loopJ;
+    keepPass(avx2_ ? provenPassAvx2(start) : valuation::provenPass(start), stepNodes);
   }
 
   // A pass whose nodes from the scan's first small value less one to its
@@ -532,7 +556,7 @@ class FloatTree {
       value_[i] = 0.0F;
     }
     provenPass(loopJ, stepNodes);
-    FloatStep<Real> step = newStep(frontier_, frontier_);
+    RealStep step = newStep<RealStep>(frontier_, frontier_);
     step.loopJ = loopJ;
     for (step.loopI = firstNode; step.loopI <= lastNode; ++step.loopI) {
       backwardNode(step);
@@ -551,7 +575,7 @@ class FloatTree {
     for (int i = 1; i <= stepNodes + 1; ++i) {
       checkedValue_[i] = band_[i] ? Checked::of(bandValue_[i]) : Checked(value_[i]);
     }
-    FloatStep<Checked> step = newStep(checkedValue_, checkedNext_);
+    CheckedStep step = newStep<CheckedStep>(checkedValue_, checkedNext_);
     step.loopJ = loopJ;
     backwardNodes(step);
     if (!allExact(checkedNext_, stepNodes)) {
@@ -563,8 +587,9 @@ class FloatTree {
     return true;
   }
 
-  template <typename Number>
-  FloatStep<Number> newStep(Row<Number>& value, Row<Number>& next) {
+  template <typename Step>
+  Step newStep(Row<typename Step::Number>& value, Row<typename Step::Number>& next) {
+    using Number = typename Step::Number;
     const auto number = [](Real real) {
       if constexpr (std::is_same_v<Number, Real>) {
         return real;
@@ -582,8 +607,8 @@ class FloatTree {
             .upProbability = number(s_.upProbability)};
   }
 
-  template <typename Number>
-  void keepExpiration(const FloatStep<Number>& step) {
+  template <typename Step>
+  void keepExpiration(const Step& step) {
     s_.loopJ = real(step.loopJ);
     s_.terminalMultiplier = Real(toFloat(step.terminalMultiplier));
     s_.terminalDividendFactor = Real(toFloat(step.terminalDividendFactor));
@@ -591,8 +616,8 @@ class FloatTree {
     nodeValuesAhead_ = iterations_ + 1;
   }
 
-  template <typename Number>
-  void keepPass(const FloatStep<Number>& step, int stepNodes) {
+  template <typename Step>
+  void keepPass(const Step& step, int stepNodes) {
     last_ = {.loopI = step.loopI,
              .loopK = step.loopK,
              .nodeMultiplier = toFloat(step.nodeMultiplier),
@@ -632,8 +657,8 @@ class FloatTree {
   program_state::ProgramState& s_;
   bool enabled_;
   bool avx2_;
+  int iterations_;
   bool proven_ = false;
-  int iterations_ = 0;
   FloatTables tables_;
   Row<float> value_{};
   // Values that float cannot hold, where band_ is set.
@@ -650,6 +675,8 @@ class FloatTree {
   double shrink_ = 0.0;
   double growth_ = 0.0;
   int passesCleared_ = 0;
+  // A proven step as every pass starts it.
+  ProvenStep provenStart_;
   LastNode last_;
   bool scalarsAhead_ = false;
   // How many leading elements of nodeValue and nextNodeValue are behind the

@@ -94,7 +94,7 @@ class CheckedFloat {
   }
   // The Real that this value stands for. Contract: isExact().
   [[nodiscard]] Real toReal() const { return Real(value_); }
-  // The same value as a hardware float. Contract: isExact().
+  // The hardware float itself: NaN when not exact.
   [[nodiscard]] constexpr float toFloat() const { return value_; }
 
   friend CheckedFloat operator+(CheckedFloat a, CheckedFloat b) {
