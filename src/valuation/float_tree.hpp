@@ -218,32 +218,36 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
   return scan;
 }
 
-// Each takes its step as a local of its own, whose fields the compiler can
-// keep in registers, and gives it back.
-[[gnu::flatten]] inline ProvenStep provenExpiration(ProvenStep step) {
-  ProvenStep local = step;
-  expirationNodes(local);
-  return local;
+// Each runs a step of its own, a local whose fields the compiler can keep in
+// registers, from the step as every pass starts it, and gives it back.
+[[gnu::flatten]] inline ProvenStep provenExpiration(const ProvenStep& start) {
+  ProvenStep step = start;
+  expirationNodes(step);
+  return step;
 }
-[[gnu::flatten]] inline ProvenStep provenPass(ProvenStep step) {
-  ProvenStep local = step;
-  backwardNodes(local);
-  copyBack(local);
-  return local;
+[[gnu::flatten]] inline ProvenStep provenPass(const ProvenStep& start, int loopJ) {
+  ProvenStep step = start;
+  step.loopJ = loopJ;
+  backwardNodes(step);
+  copyBack(step);
+  return step;
 }
 [[gnu::flatten]] inline RowScan scanRow(const Row<float>& row, int last, std::int32_t smallBits) {
   return scanRowOf(row, last, smallBits);
 }
-[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenExpirationAvx2(ProvenStep step) {
-  ProvenStep local = step;
-  expirationNodes(local);
-  return local;
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenExpirationAvx2(
+    const ProvenStep& start) {
+  ProvenStep step = start;
+  expirationNodes(step);
+  return step;
 }
-[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassAvx2(ProvenStep step) {
-  ProvenStep local = step;
-  backwardNodes(local);
-  copyBack(local);
-  return local;
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassAvx2(const ProvenStep& start,
+                                                                       int loopJ) {
+  ProvenStep step = start;
+  step.loopJ = loopJ;
+  backwardNodes(step);
+  copyBack(step);
+  return step;
 }
 [[gnu::flatten, gnu::target("avx2")]] inline RowScan scanRowAvx2(const Row<float>& row, int last,
                                                                  std::int32_t smallBits) {
@@ -535,9 +539,9 @@ class FloatTree {
   }
 
   void provenPass(int loopJ, int stepNodes) {
-    ProvenStep start = provenStart_;
-    start.loopJ = loopJ;
-    keepPass(avx2_ ? provenPassAvx2(start) : valuation::provenPass(start), stepNodes);
+    keepPass(
+        avx2_ ? provenPassAvx2(provenStart_, loopJ) : valuation::provenPass(provenStart_, loopJ),
+        stepNodes);
   }
 
   // A pass whose nodes from the scan's first small value less one to its
@@ -660,13 +664,14 @@ class FloatTree {
   int iterations_;
   bool proven_ = false;
   FloatTables tables_;
-  Row<float> value_{};
+  // Written before read, as the rows below: no zeroing per valuation.
+  Row<float> value_;
   // Values that float cannot hold, where band_ is set.
   Row<bool> band_{};
-  Row<Real> bandValue_{};
-  Row<Checked> checkedValue_{};
-  Row<Checked> checkedNext_{};
-  Row<Real> frontier_{};
+  Row<Real> bandValue_;
+  Row<Checked> checkedValue_;
+  Row<Checked> checkedNext_;
+  Row<Real> frontier_;
   // The proofs' bounds.
   double exerciseLeast_ = 0.0;
   double exerciseGreatest_ = 0.0;

@@ -77,7 +77,8 @@ class PowerTable {
 
   numeric::Real base_;
   int lastExponent_ = -1;
-  std::array<float, kSize> chain_{};
+  // Written up to lastExponent_ before read.
+  std::array<float, kSize> chain_;
 };
 
 // The whole powers of upFactor and downFactor that a valuation asks for, from
