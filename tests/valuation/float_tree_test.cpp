@@ -278,7 +278,15 @@ const std::vector<Family>& families() {
        [](Draw& d, program_state::ProgramState& s) {
          const Factors f = factors(s);
          const double steps = s.iterations.toDouble();
-         if (d.chance(0.5)) {
+         if (d.chance(0.3)) {
+           // The root's exercise value is the stock price less the strike,
+           // a few units of its last place apart: below 2^-128 from a price
+           // of 2^-106 down, which float keeps as a subnormal and a Real
+           // does not.
+           const double price = std::ldexp(d.uniform(0.5, 1.0), d.whole(-112, -98));
+           s.stockPrice = nearestReal(price);
+           s.strikePrice = nearestReal(price + (d.sign() * d.whole(1, 4) * std::ldexp(price, -23)));
+         } else if (d.chance(0.5)) {
            const double least = 0x1p-102 * d.logUniform(0.25, 4.0);
            s.stockPrice = nearestReal(least / std::pow(f.down, steps));
            s.strikePrice = nearestReal(least * d.logUniform(0.5, 8.0));
