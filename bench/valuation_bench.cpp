@@ -158,7 +158,7 @@ void plainFloat(benchmark::State& bench, Case option) {
 }
 
 void plainFloatAvx2(benchmark::State& bench, Case option) {
-  if (__builtin_cpu_supports("avx2") == 0) {
+  if (!__builtin_cpu_supports("avx2")) {
     bench.SkipWithError("no AVX2");
     return;
   }

@@ -57,7 +57,7 @@ struct RealTree {
 
 // The float path's widest instructions that this processor has.
 FloatPath bestFloatPath() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2 ? FloatPath::Avx2 : FloatPath::Baseline;
 }
 

@@ -297,7 +297,7 @@ class FloatTree {
       keepExpiration(avx2_ ? provenExpirationAvx2(provenStart_) : provenExpiration(provenStart_));
       return true;
     }
-    CheckedStep step = newStep<CheckedStep>(checkedValue_, checkedValue_);
+    auto step = newStep<CheckedStep>(checkedValue_, checkedValue_);
     expirationNodes(step);
     if (!allExact(checkedValue_, iterations_ + 1)) {
       return false;
@@ -534,7 +534,7 @@ class FloatTree {
   }
 
   RowScan scanNodeValues(int last) const {
-    const std::int32_t smallBits = std::bit_cast<std::int32_t>(smallLimit_);
+    const auto smallBits = std::bit_cast<std::int32_t>(smallLimit_);
     return avx2_ ? scanRowAvx2(value_, last, smallBits) : scanRow(value_, last, smallBits);
   }
 
@@ -560,7 +560,7 @@ class FloatTree {
       value_[i] = 0.0F;
     }
     provenPass(loopJ, stepNodes);
-    RealStep step = newStep<RealStep>(frontier_, frontier_);
+    auto step = newStep<RealStep>(frontier_, frontier_);
     step.loopJ = loopJ;
     for (step.loopI = firstNode; step.loopI <= lastNode; ++step.loopI) {
       backwardNode(step);
@@ -579,7 +579,7 @@ class FloatTree {
     for (int i = 1; i <= stepNodes + 1; ++i) {
       checkedValue_[i] = band_[i] ? Checked::of(bandValue_[i]) : Checked(value_[i]);
     }
-    CheckedStep step = newStep<CheckedStep>(checkedValue_, checkedNext_);
+    auto step = newStep<CheckedStep>(checkedValue_, checkedNext_);
     step.loopJ = loopJ;
     backwardNodes(step);
     if (!allExact(checkedNext_, stepNodes)) {

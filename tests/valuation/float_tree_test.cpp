@@ -165,8 +165,74 @@ void PrintTo(const Family& family, std::ostream* out) {
   *out << family.name;
 }
 
-const std::vector<Family>& families() {
-  static const std::vector<Family> all = {
+// Families at the edges of the float path's proofs, each aimed just inside
+// and just outside its bound.
+std::vector<Family> proofEdgeFamilies() {
+  return {
+      // The exercise chain's proof at its edges: the least or the greatest
+      // stock price of the tree (times the dividend factors) about 2^24
+      // times apart from the strike, where a difference's operands may lie
+      // more than 24 exponents apart.
+      {"ExerciseNearExponentSpan", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const Factors f = factors(s);
+         const double steps = s.iterations.toDouble();
+         const double ratio = 0x1p24 * d.logUniform(0.5, 2.0);
+         const double strike = s.strikePrice.toDouble();
+         s.stockPrice = nearestReal(d.chance(0.5) ? strike / ratio / std::pow(f.down, steps)
+                                                  : strike * ratio / std::pow(f.up, steps));
+       }},
+      // Both operands of the exercise difference about 2^-102, where their
+      // difference stops being a multiple of 2^-125, and the greatest stock
+      // price of the tree about 2^126, the proofs' upper limit.
+      {"ExerciseNearItsLimits", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const Factors f = factors(s);
+         const double steps = s.iterations.toDouble();
+         if (d.chance(0.3)) {
+           // The root's exercise value is the stock price less the strike,
+           // a few units of its last place apart: below 2^-128 from a price
+           // of 2^-106 down, which float keeps as a subnormal and a Real
+           // does not.
+           const double price = std::ldexp(d.uniform(0.5, 1.0), d.whole(-112, -98));
+           s.stockPrice = nearestReal(price);
+           s.strikePrice = nearestReal(price + (d.sign() * d.whole(1, 4) * std::ldexp(price, -23)));
+         } else if (d.chance(0.5)) {
+           const double least = 0x1p-102 * d.logUniform(0.25, 4.0);
+           s.stockPrice = nearestReal(least / std::pow(f.down, steps));
+           s.strikePrice = nearestReal(least * d.logUniform(0.5, 8.0));
+         } else {
+           s.stockPrice = nearestReal(0x1p126 * d.logUniform(0.25, 4.0) / std::pow(f.up, steps));
+         }
+       }},
+      // Node values that cross the continuation's small limit (about
+      // 2^-125 over the smaller of P and 1 - P) in the passes of a large
+      // tree, deep out of the money, and those near the large limit (about
+      // 2^125), with a growth factor on either side of 1.
+      {"ContinuationNearItsLimits", 300,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.iterations = real(d.whole(100, 224));
+         const double scale = d.chance(0.5) ? std::ldexp(1.0, d.whole(-112, -80))
+                                            : std::ldexp(1.0, d.whole(110, 124));
+         s.stockPrice = nearestReal(d.uniform(50, 150) * scale);
+         s.strikePrice = nearestReal(d.uniform(100, 400) * scale);
+         s.onePlusRate = nearestReal(d.uniform(0.9, 1.1));
+       }},
+      // An up probability just inside and just outside 0 and 1, where one
+      // weight of the continuation is tiny and the small limit huge, or the
+      // continuation's proof does not hold at all.
+      {"UpProbabilityNearZeroOrOne", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.sigma = nearestReal(d.uniform(0.05, 1.0));
+         const double offset = d.sign() * d.logUniform(1e-7, 1e-2);
+         s.onePlusRate = rateForUpProbability(s, d.chance(0.5) ? offset : 1 + offset);
+       }},
+  };
+}
+
+// Families at the edges where float and Real part.
+std::vector<Family> floatEdgeFamilies() {
+  return {
       {"Typical", 40000, [](Draw&, program_state::ProgramState&) {}},
       {"OneStep", 20000, [](Draw&, program_state::ProgramState& s) { s.iterations = real(1); }},
       {"LargestTree", 40,
@@ -258,64 +324,6 @@ const std::vector<Family>& families() {
            }
          }
        }},
-      // The exercise chain's proof at its edges: the least or the greatest
-      // stock price of the tree (times the dividend factors) about 2^24
-      // times apart from the strike, where a difference's operands may lie
-      // more than 24 exponents apart.
-      {"ExerciseNearExponentSpan", 6000,
-       [](Draw& d, program_state::ProgramState& s) {
-         const Factors f = factors(s);
-         const double steps = s.iterations.toDouble();
-         const double ratio = 0x1p24 * d.logUniform(0.5, 2.0);
-         const double strike = s.strikePrice.toDouble();
-         s.stockPrice = nearestReal(d.chance(0.5) ? strike / ratio / std::pow(f.down, steps)
-                                                  : strike * ratio / std::pow(f.up, steps));
-       }},
-      // Both operands of the exercise difference about 2^-102, where their
-      // difference stops being a multiple of 2^-125, and the greatest stock
-      // price of the tree about 2^126, the proofs' upper limit.
-      {"ExerciseNearItsLimits", 6000,
-       [](Draw& d, program_state::ProgramState& s) {
-         const Factors f = factors(s);
-         const double steps = s.iterations.toDouble();
-         if (d.chance(0.3)) {
-           // The root's exercise value is the stock price less the strike,
-           // a few units of its last place apart: below 2^-128 from a price
-           // of 2^-106 down, which float keeps as a subnormal and a Real
-           // does not.
-           const double price = std::ldexp(d.uniform(0.5, 1.0), d.whole(-112, -98));
-           s.stockPrice = nearestReal(price);
-           s.strikePrice = nearestReal(price + (d.sign() * d.whole(1, 4) * std::ldexp(price, -23)));
-         } else if (d.chance(0.5)) {
-           const double least = 0x1p-102 * d.logUniform(0.25, 4.0);
-           s.stockPrice = nearestReal(least / std::pow(f.down, steps));
-           s.strikePrice = nearestReal(least * d.logUniform(0.5, 8.0));
-         } else {
-           s.stockPrice = nearestReal(0x1p126 * d.logUniform(0.25, 4.0) / std::pow(f.up, steps));
-         }
-       }},
-      // Node values that cross the continuation's small limit (about
-      // 2^-125 over the smaller of P and 1 - P) in the passes of a large
-      // tree, deep out of the money, and those near the large limit (about
-      // 2^125), with a growth factor on either side of 1.
-      {"ContinuationNearItsLimits", 300,
-       [](Draw& d, program_state::ProgramState& s) {
-         s.iterations = real(d.whole(100, 224));
-         const double scale = d.chance(0.5) ? std::ldexp(1.0, d.whole(-112, -80))
-                                            : std::ldexp(1.0, d.whole(110, 124));
-         s.stockPrice = nearestReal(d.uniform(50, 150) * scale);
-         s.strikePrice = nearestReal(d.uniform(100, 400) * scale);
-         s.onePlusRate = nearestReal(d.uniform(0.9, 1.1));
-       }},
-      // An up probability just inside and just outside 0 and 1, where one
-      // weight of the continuation is tiny and the small limit huge, or the
-      // continuation's proof does not hold at all.
-      {"UpProbabilityNearZeroOrOne", 6000,
-       [](Draw& d, program_state::ProgramState& s) {
-         s.sigma = nearestReal(d.uniform(0.05, 1.0));
-         const double offset = d.sign() * d.logUniform(1e-7, 1e-2);
-         s.onePlusRate = rateForUpProbability(s, d.chance(0.5) ? offset : 1 + offset);
-       }},
       // Anything at all.
       {"AnyInputs", 20000,
        [](Draw& d, program_state::ProgramState& s) {
@@ -327,6 +335,15 @@ const std::vector<Family>& families() {
          s.daysToMaturity = d.chance(0.5) ? d.anyReal() : nearestReal(d.uniform(-100, 4000));
        }},
   };
+}
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> all = [] {
+    std::vector<Family> found = floatEdgeFamilies();
+    const std::vector<Family> edges = proofEdgeFamilies();
+    found.insert(found.end(), edges.begin(), edges.end());
+    return found;
+  }();
   return all;
 }
 
