@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "numeric/real.hpp"
+#include "program_state/program_state.hpp"
 
 namespace batch {
 
@@ -26,8 +27,10 @@ inline constexpr std::string_view kSigma = "sigma";
 inline constexpr std::string_view kDividendYield = "dividend_yield";
 inline constexpr std::string_view kDividendDays = "dividend_days";
 
-// The most payment dates the dividend schedule holds.
-inline constexpr std::size_t kMaxDividendDates = 49;
+// The most payment dates the dividend schedule holds: dividendStep(1..count)
+// and, after them, the tree's last step (its index 0 unused).
+inline constexpr std::size_t kMaxDividendDates =
+    decltype(program_state::ProgramState::dividendStep)::kSize - 2;
 
 // A Treasury bill's quotes, from which the rate is computed as the dialogue
 // computes it.
