@@ -218,6 +218,26 @@ std::vector<Family> proofEdgeFamilies() {
          s.strikePrice = nearestReal(d.uniform(100, 400) * scale);
          s.onePlusRate = nearestReal(d.uniform(0.9, 1.1));
        }},
+      // A tiny exercise value amid a row of zeros: a dividend of half the
+      // price paid at expiration leaves every node there worth nothing,
+      // while the top node one step before, a few units of its last place
+      // above the strike, exercises; at a price of 2^-101 that value lies
+      // below the continuation's small limit, so the passes after it are
+      // not cleared by the row's values alone.
+      {"TinyExerciseBeforeADividend", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.iterations = real(d.whole(3, 8));
+         s.sigma = nearestReal(d.uniform(0.01, 0.05));
+         s.onePlusRate = nearestReal(d.uniform(1.0, 1.05));
+         s.dividendYield = Real(0.5F);
+         const int steps = static_cast<int>(s.iterations.toDouble());
+         for (int step = 0; step <= kLastIndex; ++step) {
+           s.dividendsPaid.at(real(step)) = real(step >= steps ? 1 : 0);
+         }
+         const double topPrice = 0x1p-101 * d.uniform(1.0, 2.0);
+         s.stockPrice = nearestReal(topPrice / std::pow(factors(s).up, steps - 1));
+         s.strikePrice = nearestReal(topPrice * (1 - (d.whole(1, 8) * 0x1p-24)));
+       }},
       // An up probability just inside and just outside 0 and 1, where one
       // weight of the continuation is tiny and the small limit huge, or the
       // continuation's proof does not hold at all.
