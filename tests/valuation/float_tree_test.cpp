@@ -238,6 +238,35 @@ std::vector<Family> proofEdgeFamilies() {
          s.stockPrice = nearestReal(topPrice / std::pow(factors(s).up, steps - 1));
          s.strikePrice = nearestReal(topPrice * (1 - (d.whole(1, 8) * 0x1p-24)));
        }},
+      // Values near the continuation's large limit with a growth factor far
+      // below 1, which lifts them by its inverse every pass where the
+      // strike is negative, up to overflow; in half the draws dividends paid at expiration keep the
+      // last row small while the earlier steps' exercise values are large.
+      {"LargeValuesGrowingBack", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const int steps = d.whole(2, 5);
+         s.iterations = real(steps);
+         s.daysToMaturity = real(365);
+         s.sigma = nearestReal(d.uniform(2.5, 3.5) * std::sqrt(steps));
+         const Factors f = factors(s);
+         const double growth = std::min(0.9, f.down * d.uniform(1.5, 6.0));
+         s.onePlusRate = nearestReal(std::pow(growth, 1 / f.stepYears));
+         s.stockPrice = nearestReal(std::ldexp(d.uniform(1.0, 2.0), d.whole(112, 125)) /
+                                    std::pow(f.up, steps));
+         // A negative strike adds its size to every exercise value, which
+         // the continuation then divides by the growth factor pass by pass.
+         const double top = s.stockPrice.toDouble() * std::pow(f.up, steps);
+         const double strikes[] = {0.0, s.stockPrice.toDouble() * d.uniform(0, 1),
+                                   -top * d.logUniform(0.01, 2.0)};
+         s.strikePrice = nearestReal(strikes[d.whole(0, 2)]);
+         if (d.chance(0.5)) {
+           s.dividendYield = Real(0.5F);
+           const int paid = d.whole(1, 6);
+           for (int step = 0; step <= kLastIndex; ++step) {
+             s.dividendsPaid.at(real(step)) = real(step >= steps ? paid : 0);
+           }
+         }
+       }},
       // An up probability just inside and just outside 0 and 1, where one
       // weight of the continuation is tiny and the small limit huge, or the
       // continuation's proof does not hold at all.
