@@ -112,11 +112,11 @@ using Row = std::array<Number, kRowSize>;
 // floats: not exact where realPowInFloat formed none, or float cannot hold
 // it.
 struct FloatTables {
-  Row<numeric::CheckedFloat> up{};
+  alignas(64) Row<numeric::CheckedFloat> up{};
   // downFactor's powers from the highest exponent down, so that a pass,
   // whose exponent of downFactor falls by one from node to node, reads them
   // upwards.
-  Row<numeric::CheckedFloat> downFromTop{};
+  alignas(64) Row<numeric::CheckedFloat> downFromTop{};
   // (1 - dividendYield) raised to dividendsPaid of each step.
   Row<numeric::CheckedFloat> dividendFactor{};
 };
@@ -203,19 +203,28 @@ struct RowScan {
 };
 
 // The loops of the proven steps, compiled for the baseline and for AVX2.
+//
+// The loop has no branch and no choice between a value and a constant: the
+// tests are unsigned comparisons of the bits less 1 (which takes 0 to the
+// largest value) and masks, so that it runs as vectors.
 inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits) {
-  constexpr std::int32_t kMagnitude = INT32_MAX;
-  RowScan scan;
+  std::uint32_t smallestLessOne = UINT32_MAX;
+  std::int32_t largest = 0;
+  int firstSmall = INT_MAX;
+  int lastSmall = -1;
+  const auto smallLessOne = static_cast<std::uint32_t>(smallBits) - 1U;
   for (int i = 1; i <= last; ++i) {
-    const std::int32_t bits = std::bit_cast<std::int32_t>(row[i]) & kMagnitude;
-    const bool nonzero = bits != 0;
-    const bool small = nonzero && bits < smallBits;
-    scan.smallestBits = std::min(scan.smallestBits, nonzero ? bits : INT32_MAX);
-    scan.largestBits = std::max(scan.largestBits, bits);
-    scan.firstSmall = std::min(scan.firstSmall, small ? i : INT_MAX);
-    scan.lastSmall = std::max(scan.lastSmall, small ? i : -1);
+    const std::int32_t bits = std::bit_cast<std::int32_t>(row[i]) & INT32_MAX;
+    const std::uint32_t lessOne = static_cast<std::uint32_t>(bits) - 1U;
+    smallestLessOne = std::min(smallestLessOne, lessOne);
+    largest = std::max(largest, bits);
+    // All ones where the value is 0 or not small, no bit where it is.
+    const int notSmall = -static_cast<int>(lessOne >= smallLessOne);
+    firstSmall = std::min(firstSmall, i | (notSmall & INT_MAX));
+    lastSmall = std::max(lastSmall, i | notSmall);
   }
-  return scan;
+  const auto smallest = static_cast<std::int32_t>(smallestLessOne + 1U);
+  return {smallest == 0 ? INT32_MAX : smallest, largest, firstSmall, lastSmall};
 }
 
 // Each runs a step of its own, a local whose fields the compiler can keep in
@@ -273,8 +282,8 @@ class FloatTree {
     const Real dividendBase = numeric::kOne - s.dividendYield;
     std::optional<Real> count;
     for (int exponent = 0; exponent <= iterations_; ++exponent) {
-      tables_.up[exponent] = Checked::of(powers.up.held(exponent));
-      tables_.downFromTop[iterations_ - exponent] = Checked::of(powers.down.held(exponent));
+      tables_.up[exponent] = powers.up.checked(exponent);
+      tables_.downFromTop[iterations_ - exponent] = powers.down.checked(exponent);
       // The counts change at a few steps only: a factor is formed once per
       // run of steps with one count.
       const Real paid = s.dividendsPaid.at(real(exponent));
@@ -348,11 +357,15 @@ class FloatTree {
       s_.continuationValue = last_.continuationInReal.value_or(Real(last_.continuationValue));
       scalarsAhead_ = false;
     }
-    for (int i = 1; i <= nodeValuesAhead_; ++i) {
-      s_.nodeValue.at(real(i)) = realValue(i);
-    }
-    for (int i = 1; i <= nextValuesAhead_; ++i) {
-      s_.nextNodeValue.at(real(i)) = realValue(i);
+    for (int i = 1; i <= std::max(nodeValuesAhead_, nextValuesAhead_); ++i) {
+      const Real value = realValue(i);
+      const Real index = real(i);
+      if (i <= nodeValuesAhead_) {
+        s_.nodeValue.at(index) = value;
+      }
+      if (i <= nextValuesAhead_) {
+        s_.nextNodeValue.at(index) = value;
+      }
     }
     nodeValuesAhead_ = 0;
     nextValuesAhead_ = 0;
@@ -665,7 +678,7 @@ class FloatTree {
   bool proven_ = false;
   FloatTables tables_;
   // Written before read, as the rows below: no zeroing per valuation.
-  Row<float> value_;
+  alignas(64) Row<float> value_;
   // Values that float cannot hold, where band_ is set.
   Row<bool> band_{};
   Row<Real> bandValue_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "numeric/checked_float.hpp"
 #include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
@@ -37,12 +38,16 @@ class PowerTable {
     for (int bit = 1; bit < kExponentBits; ++bit) {
       squares[bit] = squares[bit - 1] * squares[bit - 1];
     }
+    // Bit by bit over all exponents, so that each sweep runs as vectors.
     for (int exponent = 0; exponent <= lastExponent; ++exponent) {
-      float power = (exponent & 1) != 0 ? squares[0] : 1.0F;
-      for (int bit = 1; bit < kExponentBits; ++bit) {
-        power = (((exponent >> bit) & 1) != 0 ? squares[bit] : 1.0F) * power;
+      chain_[exponent] = (exponent & 1) != 0 ? squares[0] : 1.0F;
+    }
+    for (int bit = 1; bit < kExponentBits; ++bit) {
+      const float square = squares[bit];
+      for (int exponent = 0; exponent <= lastExponent; ++exponent) {
+        const float factor = ((exponent >> bit) & 1) != 0 ? square : 1.0F;
+        chain_[exponent] = factor * chain_[exponent];
       }
-      chain_[exponent] = power;
     }
   }
   // A table that holds nothing: every power goes to realPow.
@@ -68,6 +73,10 @@ class PowerTable {
       return numeric::Real::fromFloatRounding(chain_[exponent]);
     }
     return std::nullopt;
+  }
+  // The same as a checked float: not exact where nothing is held.
+  [[nodiscard]] numeric::CheckedFloat checked(int exponent) const {
+    return numeric::CheckedFloat::ofRounding(chain_[exponent]);
   }
 
  private:

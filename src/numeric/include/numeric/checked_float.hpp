@@ -86,6 +86,11 @@ class CheckedFloat {
   static CheckedFloat of(const std::optional<Real>& real) {
     return real ? of(*real) : CheckedFloat(kNotExact);
   }
+  // A float that rounds the exact result of a Real operation: exact where it
+  // is the Real that rounds it too (Real::floatRoundsAlike).
+  static CheckedFloat ofRounding(float rounded) {
+    return unlessExact(rounded, Real::floatRoundsAlike(rounded));
+  }
 
   // Not NaN, told by the bits, which vectorizes where a float comparison
   // with itself may not.
