@@ -234,11 +234,15 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
   expirationNodes(step);
   return step;
 }
-[[gnu::flatten]] inline ProvenStep provenPass(const ProvenStep& start, int loopJ) {
+// The passes from firstLoopJ on, count of them, in one run.
+[[gnu::flatten]] inline ProvenStep provenPasses(const ProvenStep& start, int firstLoopJ,
+                                                int count) {
   ProvenStep step = start;
-  step.loopJ = loopJ;
-  backwardNodes(step);
-  copyBack(step);
+  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    copyBack(step);
+  }
   return step;
 }
 [[gnu::flatten]] inline RowScan scanRow(const Row<float>& row, int last, std::int32_t smallBits) {
@@ -250,12 +254,15 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
   expirationNodes(step);
   return step;
 }
-[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassAvx2(const ProvenStep& start,
-                                                                       int loopJ) {
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassesAvx2(const ProvenStep& start,
+                                                                         int firstLoopJ,
+                                                                         int count) {
   ProvenStep step = start;
-  step.loopJ = loopJ;
-  backwardNodes(step);
-  copyBack(step);
+  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    copyBack(step);
+  }
   return step;
 }
 [[gnu::flatten, gnu::target("avx2")]] inline RowScan scanRowAvx2(const Row<float>& row, int last,
@@ -322,6 +329,10 @@ class FloatTree {
     if (!enabled_) {
       return false;
     }
+    if (passesRunAhead_ > 0) {
+      --passesRunAhead_;
+      return true;
+    }
     const int loopJ = static_cast<int>(s_.loopJ.toDouble());
     const int stepNodes = (iterations_ - loopJ) + 1;
     if (proven_) {
@@ -336,8 +347,12 @@ class FloatTree {
           return true;
         }
       }
-      --passesCleared_;
-      provenPass(loopJ, stepNodes);
+      // The cleared passes in one run, up to the one before the last, before
+      // which the delta reads the ProgramState.
+      const int count = std::max(1, std::min(passesCleared_, stepNodes - 1));
+      passesCleared_ -= count;
+      passesRunAhead_ = count - 1;
+      provenPasses(loopJ, stepNodes, count);
       return true;
     }
     return checkedPass(loopJ, stepNodes);
@@ -551,10 +566,11 @@ class FloatTree {
     return avx2_ ? scanRowAvx2(value_, last, smallBits) : scanRow(value_, last, smallBits);
   }
 
-  void provenPass(int loopJ, int stepNodes) {
-    keepPass(
-        avx2_ ? provenPassAvx2(provenStart_, loopJ) : valuation::provenPass(provenStart_, loopJ),
-        stepNodes);
+  // The count passes from loopJ on, the first of stepNodes nodes.
+  void provenPasses(int loopJ, int stepNodes, int count) {
+    keepPass(avx2_ ? provenPassesAvx2(provenStart_, loopJ, count)
+                   : valuation::provenPasses(provenStart_, loopJ, count),
+             stepNodes);
   }
 
   // A pass whose nodes from the scan's first small value less one to its
@@ -572,7 +588,7 @@ class FloatTree {
     for (int i = scan.firstSmall; i <= scan.lastSmall; ++i) {
       value_[i] = 0.0F;
     }
-    provenPass(loopJ, stepNodes);
+    provenPasses(loopJ, stepNodes, 1);
     auto step = newStep<RealStep>(frontier_, frontier_);
     step.loopJ = loopJ;
     for (step.loopI = firstNode; step.loopI <= lastNode; ++step.loopI) {
@@ -693,6 +709,8 @@ class FloatTree {
   double shrink_ = 0.0;
   double growth_ = 0.0;
   int passesCleared_ = 0;
+  // Passes that an earlier call ran already.
+  int passesRunAhead_ = 0;
   // A proven step as every pass starts it.
   ProvenStep provenStart_;
   LastNode last_;
