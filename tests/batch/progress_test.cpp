@@ -111,9 +111,9 @@ TEST(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
   if (program.empty()) {
     GTEST_SKIP() << "CALLVALUE_BINARY names no program";
   }
-  // Long enough, at one job, for several redraws (about a second at 224 steps
-  // on the fast path).
-  const std::filesystem::path book = writeBook("progress", 6000);
+  // Long enough, at one job, for several redraws, a quarter of a second
+  // apart (rows at 224 steps take some 10 to 40 microseconds each).
+  const std::filesystem::path book = writeBook("progress", 60000);
   BatchOnATerminal batch(program, book);
   ASSERT_TRUE(batch.started());
   batch.read();
