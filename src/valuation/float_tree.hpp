@@ -61,8 +61,10 @@ namespace valuation {
 //    smallLimit_ (deep out of the money, the values shrink towards 0 step
 //    by step): the nodes that read such a value run by the Real statements,
 //    over a row of Reals; every other node, whose values are 0 or within
-//    the limits, runs proven. The Real nodes read values no larger than the
-//    others and divide by an RN above 0: none of them can fail. Their
+//    the limits, runs proven. The Real nodes read values no larger than
+//    largeLimit_ (the scan says so, or the pass is checked instead), their
+//    exercise chains are proven and they divide by an RN above 0: none of
+//    them can fail. Their
 //    results that float cannot hold (below 2^-126) stay beside the row, in
 //    band_, and every node that reads one is again a Real node.
 // 3. Checked, where no proof holds: every operation a CheckedFloat
@@ -91,9 +93,10 @@ namespace valuation {
 // to the ProgramState only where Real code reads them: before a step runs in
 // Real, before the delta, and when the valuation ends (store()). Statement
 // marks are dropped, nothing here failing. The statements run over a
-// FloatStep, made afresh for each step: its counters and node values are the
-// step's own locals, which the compiler keeps in registers, so that the nodes
-// of a pass, independent of each other, run as vectors: SSE2, the baseline of
+// FloatStep, made afresh for each step or run of proven passes: its counters
+// and node values are the step's own locals, which the compiler keeps in
+// registers, so that the nodes of a pass, independent of each other, run as
+// vectors: SSE2, the baseline of
 // every x86-64, or AVX2 where the processor has it (without FMA: every
 // operation rounds on its own). The path runs only when iterations is a whole
 // number from 1 to 224 (the power tables hold its exponents) and the hardware
