@@ -281,10 +281,10 @@ class FloatTree {
 
   FloatTree(program_state::ProgramState& s, const FactorPowers& powers, FloatPath path)
       : s_(s),
+        iterations_(powers.up.lastExponent()),
         enabled_(path != FloatPath::None && powers.up.lastExponent() >= 1 &&
                  numeric::floatHardwareAsAssumed()),
         avx2_(path == FloatPath::Avx2),
-        iterations_(powers.up.lastExponent()),
         provenStart_(newStep<ProvenStep>(value_, value_)) {
     if (!enabled_) {
       return;
@@ -690,38 +690,40 @@ class FloatTree {
     bandValue_[i] = real;
   }
 
-  program_state::ProgramState& s_;
-  bool enabled_;
-  bool avx2_;
-  int iterations_;
-  bool proven_ = false;
+  // The rows first, the widest alignment first, the counters and flags
+  // last: little padding.
   FloatTables tables_;
   // Written before read, as the rows below: no zeroing per valuation.
   alignas(64) Row<float> value_;
-  // Values that float cannot hold, where band_ is set.
-  Row<bool> band_{};
   Row<Real> bandValue_;
+  Row<Real> frontier_;
   Row<Checked> checkedValue_;
   Row<Checked> checkedNext_;
-  Row<Real> frontier_;
+  // Where the row's value is one that float cannot hold, in bandValue_.
+  Row<bool> band_{};
+  program_state::ProgramState& s_;
   // The proofs' bounds.
   double exerciseLeast_ = 0.0;
   double exerciseGreatest_ = 0.0;
-  float smallLimit_ = 0.0F;
-  float largeLimit_ = 0.0F;
   double shrink_ = 0.0;
   double growth_ = 0.0;
+  float smallLimit_ = 0.0F;
+  float largeLimit_ = 0.0F;
+  LastNode last_;
+  int iterations_;
   int passesCleared_ = 0;
   // Passes that an earlier call ran already.
   int passesRunAhead_ = 0;
-  // A proven step as every pass starts it.
-  ProvenStep provenStart_;
-  LastNode last_;
-  bool scalarsAhead_ = false;
   // How many leading elements of nodeValue and nextNodeValue are behind the
   // row of values.
   int nodeValuesAhead_ = 0;
   int nextValuesAhead_ = 0;
+  bool enabled_;
+  bool avx2_;
+  bool proven_ = false;
+  bool scalarsAhead_ = false;
+  // A proven step as every pass starts it.
+  ProvenStep provenStart_;
 };
 
 }  // namespace valuation
