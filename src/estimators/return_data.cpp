@@ -4,12 +4,11 @@
 namespace estimators {
 namespace {
 
+using numeric::kMinusOne;
 using numeric::kOne;
+using numeric::kTwo;
 using numeric::Real;
 using numeric::statement;
-
-constexpr Real kMinusOne{-1.0F};
-constexpr Real kTwo{2.0F};
 
 }  // namespace
 

@@ -6,15 +6,14 @@ namespace estimators {
 namespace {
 
 using numeric::kHalf;
+using numeric::kMinusOne;
 using numeric::kOne;
+using numeric::kTwo;
 using numeric::kZero;
 using numeric::Real;
 using numeric::realLog;
 using numeric::realPow;
 using numeric::statement;
-
-constexpr Real kMinusOne{-1.0F};
-constexpr Real kTwo{2.0F};
 
 }  // namespace
 

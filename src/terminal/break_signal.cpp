@@ -16,9 +16,9 @@ void onBreak(int /*signal*/) {
 
 }  // namespace
 
-BreakSignal::BreakSignal(console::BreakFlag& breakFlag) {
-  sigprocmask(SIG_SETMASK, nullptr, &previousMask_);
-  waitMask_ = previousMask_;
+BreakSignal::BreakSignal(console::BreakFlag& breakFlag) : flag_(&breakFlag) {
+  sigprocmask(SIG_SETMASK, nullptr, &waitMask_);
+  sigdelset(&waitMask_, SIGINT);
   sigaction(SIGINT, nullptr, &previousAction_);
   if (previousAction_.sa_handler == SIG_IGN) {
     return;
@@ -26,23 +26,16 @@ BreakSignal::BreakSignal(console::BreakFlag& breakFlag) {
   handlerFlag.store(&breakFlag);
   struct sigaction action {};
   action.sa_handler = onBreak;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   installed_ = true;
-
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-  sigdelset(&waitMask_, SIGINT);
 }
 
 BreakSignal::~BreakSignal() {
   if (!installed_) {
     return;
   }
-  // A SIGINT still pending reaches our handler here, not the default action.
-  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   sigaction(SIGINT, &previousAction_, nullptr);
   handlerFlag.store(nullptr);
 }

@@ -1,6 +1,8 @@
 #include "terminal/fd_key_source.hpp"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,22 +24,17 @@ timespec milliseconds(int ms) {
 
 }  // namespace
 
-FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake,
+FdKeySource::FdKeySource(int fd, std::optional<BreakWait> breakWait, KeyWake wake,
                          std::function<void()> beforeBlocking, EscapeTiming timing)
     : fd_(fd),
-      waitMask_(waitMask),
+      breakWait_(breakWait),
       wake_(std::move(wake)),
       beforeBlocking_(std::move(beforeBlocking)),
       timing_(timing) {}
 
 Key FdKeySource::nextKey() {
   for (;;) {
-    if (!ready_.empty() || !queued_.empty()) {
-      // Typeahead needs no wait, but a break that came meanwhile must still
-      // reach the editor before the next key does.
-      if (signalArrived()) {
-        return Key{KeyKind::Interrupted};
-      }
+    if (hasQueued()) {
       if (ready_.empty()) {
         const KeyDecoder::Keys keys = decoder_.feed(queued_.front());
         queued_.pop_front();
@@ -85,12 +82,26 @@ Key FdKeySource::nextKey() {
 }
 
 FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {
+  if (!breakWait_) {
+    return waitForReady(timeoutMs);
+  }
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const WaitResult result =
+      breakWait_->flag->isRaised() ? WaitResult::Interrupted : waitForReady(timeoutMs);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+FdKeySource::WaitResult FdKeySource::waitForReady(int timeoutMs) {
   std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{wake_.fd, POLLIN, 0}};
   const nfds_t count = wake_.fd >= 0 ? 2 : 1;
   const timespec timeout = milliseconds(timeoutMs);
   for (;;) {
     const int ready = ppoll(fds.data(), count, timeoutMs < 0 ? nullptr : &timeout,
-                            waitMask_ ? &*waitMask_ : nullptr);
+                            breakWait_ ? &breakWait_->mask : nullptr);
     if (ready < 0) {
       // Any other failure shows up again in the read, which ends the input.
       return errno == EINTR ? WaitResult::Interrupted : WaitResult::Ready;
@@ -109,14 +120,6 @@ FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {
     }
     return WaitResult::Ready;
   }
-}
-
-bool FdKeySource::signalArrived() {
-  if (!waitMask_) {
-    return false;
-  }
-  const timespec now{0, 0};
-  return ppoll(nullptr, 0, &now, &*waitMask_) < 0 && errno == EINTR;
 }
 
 bool FdKeySource::readMore() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "console/screen.hpp"
 #include "terminal/fd_output.hpp"
@@ -14,8 +15,11 @@ constexpr char kUnwritten = '\0';
 
 }  // namespace
 
-PipeDisplay::PipeDisplay(int outFd, int scrollHeight)
-    : outFd_(outFd), scrollHeight_(scrollHeight), rows_(console::Screen::kLines) {}
+PipeDisplay::PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputQueued)
+    : outFd_(outFd),
+      scrollHeight_(scrollHeight),
+      inputQueued_(std::move(inputQueued)),
+      rows_(console::Screen::kLines) {}
 
 void PipeDisplay::clear() {
   // What the screen showed is not lost: it goes out before the rows are blanked.
@@ -87,7 +91,9 @@ void PipeDisplay::bell() {}
 
 void PipeDisplay::flush() {
   takeFinishedRows();
-  writeOrThrow();
+  if (!inputQueued_ || !inputQueued_()) {
+    writeOrThrow();
+  }
 }
 
 void PipeDisplay::showAll() {

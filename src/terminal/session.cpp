@@ -76,7 +76,7 @@ class InteractiveSession final : public Session {
         guard_(STDIN_FILENO, STDOUT_FILENO, saved, rawMode(saved, !breakSignal_.catchesSignal())),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
         heldDisplay_(display_, guard_),
-        keys_(STDIN_FILENO, breakSignal_.waitMask(),
+        keys_(STDIN_FILENO, breakSignal_.breakWait(),
               KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(); }}) {}
   InteractiveSession(const InteractiveSession&) = delete;
   InteractiveSession& operator=(const InteractiveSession&) = delete;
@@ -116,9 +116,9 @@ class PipedSession final : public Session {
 
  private:
   BreakSignal breakSignal_;
-  PipeDisplay display_{STDOUT_FILENO, kScrollHeight};
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, [this] { return keys_.hasQueued(); }};
   FdKeySource keys_{STDIN_FILENO,
-                    breakSignal_.waitMask(),
+                    breakSignal_.breakWait(),
                     {},
                     [this] { display_.showAll(); },
                     EscapeTiming::Untimed};

@@ -10,6 +10,7 @@ namespace {
 
 using numeric::kHalf;
 using numeric::kOne;
+using numeric::kTwo;
 using numeric::kZero;
 using numeric::Real;
 using numeric::realExp;
@@ -17,7 +18,6 @@ using numeric::realPow;
 using numeric::statement;
 using numeric::StatementNumber;
 
-constexpr Real kTwo{2.0F};
 constexpr Real kThree{3.0F};
 constexpr Real kDaysPerYear{365.0F};
 
@@ -63,9 +63,15 @@ void keepStepTwo(ProgramState& s) {
   s.stepTwoUpValue = s.nodeValue.at(kThree);
 }
 
-// Statements 480 to 660, each step of the tree in checked float first when
-// inFloat says so.
-void valueTree(ProgramState& s, bool inFloat) {
+// The float path's widest instructions that this processor has.
+FloatPath bestFloatPath() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? FloatPath::Avx2 : FloatPath::Baseline;
+}
+
+// Statements 480 to 660, each step of the tree in hardware float first
+// unless the path is None.
+void valueTree(ProgramState& s, FloatPath path) {
   // clang-format off
   statement(480); s.yearsToMaturity = s.daysToMaturity / kDaysPerYear;
   statement(490); s.rootStepYears = realPow(s.yearsToMaturity / s.iterations, kHalf);
@@ -75,11 +81,11 @@ void valueTree(ProgramState& s, bool inFloat) {
   statement(530); s.upProbability = (s.stepGrowth - s.downFactor) / (s.upFactor - s.downFactor);
   // clang-format on
 
-  // Each step of the tree in checked float where that gives the Real
+  // Each step of the tree in hardware float where that gives the Real
   // results (float_tree.hpp), by the Real statements otherwise.
   const FactorPowers powers = factorPowers(s);
   RealTree tree{s, powers};
-  FloatTree fast(s, powers, inFloat);
+  FloatTree fast(s, powers, path);
   if (!fast.expiration()) {
     expirationNodes(tree);
     fast.load();
@@ -114,11 +120,15 @@ void clearDividendsPaid(ProgramState& s) {
 }
 
 void valueOption(ProgramState& s) {
-  valueTree(s, true);
+  valueTree(s, bestFloatPath());
+}
+
+void valueOptionOnBaseline(ProgramState& s) {
+  valueTree(s, FloatPath::Baseline);
 }
 
 void valueOptionInReal(ProgramState& s) {
-  valueTree(s, false);
+  valueTree(s, FloatPath::None);
 }
 
 void computeDelta(ProgramState& s) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "numeric/checked_float.hpp"
-#include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
@@ -15,72 +19,139 @@
 
 namespace valuation {
 
-// The tree's steps in checked hardware float: the statements of
-// tree_statements.hpp, run over rows of CheckedFloat instead of the
-// ProgramState's Reals, with the Real statements as the way back.
+// The tree's steps in hardware float: the statements of tree_statements.hpp,
+// run over rows of floats instead of the ProgramState's Reals, with the Real
+// statements as the way back. A step runs in one of three ways.
 //
-// Why a step done here is the Real statements' step, bit for bit:
-// - Every operation of a node is a CheckedFloat operation, which gives the
-//   Real operation's result or is not exact (checked_float.hpp says why), and
-//   every value of a node flows into its result (nodeValue at expiration,
-//   nextNodeValue in a pass): a NaN operand gives NaN, and greaterOf keeps it.
-//   A step whose every result is exact thus had every operation exact. Its
-//   comparisons (557, 620) compare exact values, so they are the Reals'.
-// - None of its statements could have failed. Their failures are: a power
-//   that fails (Overflow, DivisionByZero, IllegalFunctionCall), but the
-//   powers and factors here are those that realPowInFloat formed, which is
-//   exactly when realPow gives that value without failing (and realPow
-//   depends on its base and exponent alone, so the power formed once is the
-//   one every node would get); an operation that overflows, whose result is
-//   2^127 or more and so not exact; the division by a stepGrowth of 0 (610),
-//   which gives infinity or NaN, not exact; an index outside the arrays,
-//   which no whole iterations from 1 to 224 reaches.
-// - Its counters are whole numbers far below 2^24, so the Real additions
-//   that count them are exact: the ints here end where the Real counters end.
-//   The step leaves them, and its last node's values, in the ProgramState at
-//   once (a zero as the Real zero, which has no sign), and its rows of node
-//   values when a Real statement next reads them or the valuation ends
-//   (store()).
-// When any result of a step is not exact, nothing of the step is kept: the
-// engine runs the whole step again by the Real statements, from the state the
-// step started from, so the first failure in their order arises at its own
-// statement and node, as without this path, and the rows are read back after
-// it (load()). A Real that float cannot hold (below 2^-126) is read back as
-// not exact, and the steps that use it run in Real too.
+// 1. Proven: plain float, no check at all, the row of node values updated in
+//    place. Before such steps run, a proof shows that every result they form
+//    lies where hardware float and Real give the same number: zero, or a
+//    magnitude from 2^-125 up to 2^126, formed as follows.
+//    - A product or quotient of two floats whose exact value lies from
+//      2^-126 to below 2^127 is rounded once, to nearest with ties to even,
+//      on the 24-bit grid that the Reals and the float normals share there:
+//      the same number. A factor of zero gives zero in both (zero's sign,
+//      which float keeps, changes no comparison and no magnitude; toReal
+//      drops it).
+//    - A sum of two floats of one sign, or of two whose magnitudes lie less
+//      than 2^24 times apart (their exponents at most 24 apart), is rounded
+//      alike too when its exact value lies from 2^-126 to below 2^127: the
+//      exponent-difference rule keeps the larger operand only for operands
+//      further apart, and there a sum of one sign rounds to that operand as
+//      well (the other lies below half a unit of its last place). A sum of
+//      two floats of magnitude 2^-102 or more is a multiple of 2^-125, so
+//      it is zero or at least 2^-125 in magnitude.
+//    - A comparison of values that are the Reals compares the Reals.
+//    The bounds are formed in double from the tables' and the row's extreme
+//    values; each is off by less than 2^-20 of itself (a few roundings of
+//    2^-24 each), which kSlack covers with room to spare.
+//    The exercise chain (545 to 555, 580 to 600) depends on the node's place
+//    alone: the proof runs once per valuation (proveExercise), from the
+//    power tables' least and greatest values against the stock price and
+//    the strike, and gives the least and greatest exercise value that isn't
+//    zero. The continuation chain (610) depends on the row: with 0 < P < 1
+//    and RN > 0 every value is 0 or positive, and a node whose two values
+//    are each 0 or from smallLimit_ to largeLimit_ forms every result in
+//    range, its continuation 0 or from shrink_ times its smaller nonzero
+//    value to growth_ times its larger one (proveContinuation). One scan of
+//    the row, its smallest nonzero and its largest value, then clears as
+//    many passes as those bounds, pass by pass, stay within the limits
+//    (passesCleared).
+// 2. At the underflow frontier, where some values have fallen below
+//    smallLimit_ (deep out of the money, the values shrink towards 0 step
+//    by step): the nodes that read such a value run by the Real statements,
+//    over a row of Reals; every other node, whose values are 0 or within
+//    the limits, runs proven. The Real nodes read values no larger than
+//    largeLimit_ (the scan says so, or the pass is checked instead), their
+//    exercise chains are proven and they divide by an RN above 0: none of
+//    them can fail. Their
+//    results that float cannot hold (below 2^-126) stay beside the row, in
+//    band_, and every node that reads one is again a Real node.
+// 3. Checked, where no proof holds: every operation a CheckedFloat
+//    operation, which gives the Real operation's result or is not exact
+//    (checked_float.hpp says why); every value of a node flows into its
+//    result, a NaN operand gives NaN, and greaterOf keeps it, so a step whose
+//    every result is exact had every operation exact. When any result is not
+//    exact, nothing of the step is kept: the engine runs the whole step
+//    again by the Real statements, from the state the step started from, so
+//    the first failure in their order arises at its own statement and node,
+//    as without this path, and the row is read back after it (load()).
 //
-// Statement marks are dropped here, nothing here failing. The statements run
-// over a FloatStep, made afresh for each step: its counters and node values
-// are the step's own locals, which the compiler keeps in registers, so that
-// the nodes of a pass, independent of each other, run as vectors (SSE2 is the
-// baseline of every x86-64). The path runs only when iterations is a whole
+// None of the statements run here could have failed. Their failures are: a
+// power that fails (Overflow, DivisionByZero, IllegalFunctionCall), but the
+// powers and factors here are those that realPowInFloat formed, which is
+// exactly when realPow gives that value without failing (and realPow depends
+// on its base and exponent alone, so the power formed once is the one every
+// node would get); an operation that overflows, whose result is 2^127 or
+// more, outside every proof and not exact; the division by a stepGrowth of 0
+// (610), outside every proof and infinity or NaN, not exact; an index outside
+// the arrays, which no whole iterations from 1 to 224 reaches. The counters
+// are whole numbers far below 2^24, so the Real additions that count them are
+// exact: the ints here end where the Real counters end.
+//
+// The counters and the last node's values, and the rows of node values, go
+// to the ProgramState only where Real code reads them: before a step runs in
+// Real, before the step two after now is kept and the delta taken, and when
+// the valuation ends (store()). Statement
+// marks are dropped, nothing here failing. The statements run over a
+// FloatStep, made afresh for each step or run of proven passes: its counters
+// and node values are the step's own locals, which the compiler keeps in
+// registers, so that the nodes of a pass, independent of each other, run as
+// vectors: SSE2, the baseline of
+// every x86-64, or AVX2 where the processor has it (without FMA: every
+// operation rounds on its own). The path runs only when iterations is a whole
 // number from 1 to 224 (the power tables hold its exponents) and the hardware
-// rounds as CheckedFloat needs (floatHardwareAsAssumed).
+// rounds as assumed (floatHardwareAsAssumed).
 
-// The rows a FloatTree keeps for a valuation, indexed like the
-// ProgramState's arrays.
-struct FloatRows {
-  static constexpr int kSize = PowerTable::kSize + 1;
-  using Row = std::array<numeric::CheckedFloat, kSize>;
+// Which instructions the steps in float may use; None leaves every step to
+// the Real statements.
+enum class FloatPath { None, Baseline, Avx2 };
 
-  Row up{};
+// Rows indexed like the ProgramState's arrays.
+inline constexpr int kRowSize = PowerTable::kSize + 1;
+template <typename Number>
+using Row = std::array<Number, kRowSize>;
+
+// upFactor's and downFactor's powers and the dividend factors, as checked
+// floats: not exact where realPowInFloat formed none, or float cannot hold
+// it.
+struct FloatTables {
+  alignas(64) Row<numeric::CheckedFloat> up{};
   // downFactor's powers from the highest exponent down, so that a pass,
   // whose exponent of downFactor falls by one from node to node, reads them
   // upwards.
-  Row downFromTop{};
+  alignas(64) Row<numeric::CheckedFloat> downFromTop{};
   // (1 - dividendYield) raised to dividendsPaid of each step.
-  Row dividendFactor{};
-  Row value{};
-  Row next{};
+  Row<numeric::CheckedFloat> dividendFactor{};
 };
 
-// One step of the tree in checked float: the Tree that the statements run
+// A table entry as a step's Number: a checked float as it is, a plain float
+// or a Real as its value (which the proofs have shown exact).
+template <typename Number>
+Number tableNumber(numeric::CheckedFloat entry) {
+  if constexpr (std::is_same_v<Number, numeric::CheckedFloat>) {
+    return entry;
+  } else if constexpr (std::is_same_v<Number, float>) {
+    return entry.toFloat();
+  } else {
+    return entry.toReal();
+  }
+}
+
+// One step of the tree over rows of Number: the Tree that the statements run
 // over, with the counters and the node values of the ProgramState under
-// their names.
+// their names. An in-place step updates one row (node i reads values i and
+// i + 1 and then writes value i, which no later node of the pass reads); the
+// checked step writes a row of its own, kept only when all of it is exact.
+template <typename NumberType, bool kInPlace>
 struct FloatStep {
-  using Number = numeric::CheckedFloat;
+  using Number = NumberType;
   using Count = int;
 
-  FloatRows& rows;
+  const FloatTables& tables;
+  Row<Number>& value;
+  // The row that the step builds: value itself in place.
+  Row<Number>& next;
   int iterations = 0;
   Number stockPrice{};
   Number strikePrice{};
@@ -98,91 +169,223 @@ struct FloatStep {
 
   // Nothing here fails, so no statement needs its mark.
   static void mark(numeric::StatementNumber /*number*/) {}
-  [[nodiscard]] Number& nodeValue(int index) const { return rows.value[index]; }
-  [[nodiscard]] Number& nextNodeValue(int index) const { return rows.next[index]; }
+  [[nodiscard]] Number& nodeValue(int index) const { return value[index]; }
+  [[nodiscard]] Number& nextNodeValue(int index) const {
+    if constexpr (kInPlace) {
+      return value[index];
+    } else {
+      return next[index];
+    }
+  }
   // A step's count is looked up with its factor: the step stands for it.
   static int dividendsPaid(int step) { return step; }
-  [[nodiscard]] Number dividendPower(int step) const { return rows.dividendFactor[step]; }
-  [[nodiscard]] Number upPower(int exponent) const { return rows.up[exponent]; }
+  [[nodiscard]] Number dividendPower(int step) const {
+    return tableNumber<Number>(tables.dividendFactor[step]);
+  }
+  [[nodiscard]] Number upPower(int exponent) const {
+    return tableNumber<Number>(tables.up[exponent]);
+  }
   [[nodiscard]] Number downPower(int exponent) const {
-    return rows.downFromTop[iterations - exponent];
+    return tableNumber<Number>(tables.downFromTop[iterations - exponent]);
   }
 };
 
-// The steps of one valuation in checked float, beside its ProgramState.
+using ProvenStep = FloatStep<float, true>;
+using CheckedStep = FloatStep<numeric::CheckedFloat, false>;
+using RealStep = FloatStep<numeric::Real, true>;
+
+// What one scan of a row finds: the bits of its smallest nonzero magnitude
+// (INT32_MAX when every value is 0) and of its largest, and the first and
+// last index of a value below the small limit that isn't 0 (INT_MAX and -1
+// when there is none). Magnitudes are compared as bits, in which floats of
+// one sign order like their values: integer minima and maxima vectorize.
+struct RowScan {
+  std::int32_t smallestBits = INT32_MAX;
+  std::int32_t largestBits = 0;
+  int firstSmall = INT_MAX;
+  int lastSmall = -1;
+};
+
+// The loops of the proven steps, compiled for the baseline and for AVX2.
+//
+// The loop has no branch and no choice between a value and a constant: the
+// tests are unsigned comparisons of the bits less 1 (which takes 0 to the
+// largest value) and masks, so that it runs as vectors.
+inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits) {
+  std::uint32_t smallestLessOne = UINT32_MAX;
+  std::int32_t largest = 0;
+  int firstSmall = INT_MAX;
+  int lastSmall = -1;
+  const auto smallLessOne = static_cast<std::uint32_t>(smallBits) - 1U;
+  for (int i = 1; i <= last; ++i) {
+    const std::int32_t bits = std::bit_cast<std::int32_t>(row[i]) & INT32_MAX;
+    const std::uint32_t lessOne = static_cast<std::uint32_t>(bits) - 1U;
+    smallestLessOne = std::min(smallestLessOne, lessOne);
+    largest = std::max(largest, bits);
+    // All ones where the value is 0 or not small, no bit where it is.
+    const int notSmall = -static_cast<int>(lessOne >= smallLessOne);
+    firstSmall = std::min(firstSmall, i | (notSmall & INT_MAX));
+    lastSmall = std::max(lastSmall, i | notSmall);
+  }
+  const auto smallest = static_cast<std::int32_t>(smallestLessOne + 1U);
+  return {smallest == 0 ? INT32_MAX : smallest, largest, firstSmall, lastSmall};
+}
+
+// Each runs a step of its own, a local whose fields the compiler can keep in
+// registers, from the step as every pass starts it, and gives it back.
+[[gnu::flatten]] inline ProvenStep provenExpiration(const ProvenStep& start) {
+  ProvenStep step = start;
+  expirationNodes(step);
+  return step;
+}
+// The passes from firstLoopJ on, count of them, in one run.
+[[gnu::flatten]] inline ProvenStep provenPasses(const ProvenStep& start, int firstLoopJ,
+                                                int count) {
+  ProvenStep step = start;
+  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    copyBack(step);
+  }
+  return step;
+}
+[[gnu::flatten]] inline RowScan scanRow(const Row<float>& row, int last, std::int32_t smallBits) {
+  return scanRowOf(row, last, smallBits);
+}
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenExpirationAvx2(
+    const ProvenStep& start) {
+  ProvenStep step = start;
+  expirationNodes(step);
+  return step;
+}
+[[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassesAvx2(const ProvenStep& start,
+                                                                         int firstLoopJ,
+                                                                         int count) {
+  ProvenStep step = start;
+  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    copyBack(step);
+  }
+  return step;
+}
+[[gnu::flatten, gnu::target("avx2")]] inline RowScan scanRowAvx2(const Row<float>& row, int last,
+                                                                 std::int32_t smallBits) {
+  return scanRowOf(row, last, smallBits);
+}
+
+// The steps of one valuation in hardware float, beside its ProgramState.
 class FloatTree {
  public:
-  using Number = numeric::CheckedFloat;
+  using Checked = numeric::CheckedFloat;
+  using Real = numeric::Real;
 
-  // With allowed false, every step is left to the Real statements.
-  FloatTree(program_state::ProgramState& s, const FactorPowers& powers, bool allowed)
+  FloatTree(program_state::ProgramState& s, const FactorPowers& powers, FloatPath path)
       : s_(s),
-        enabled_(allowed && powers.up.lastExponent() >= 1 && numeric::floatHardwareAsAssumed()) {
+        iterations_(powers.up.lastExponent()),
+        enabled_(path != FloatPath::None && powers.up.lastExponent() >= 1 &&
+                 numeric::floatHardwareAsAssumed()),
+        avx2_(path == FloatPath::Avx2),
+        provenStart_(newStep<ProvenStep>(value_, value_)) {
     if (!enabled_) {
       return;
     }
-    iterations_ = powers.up.lastExponent();
-    const numeric::Real dividendBase = numeric::kOne - s.dividendYield;
+    const Real dividendBase = numeric::kOne - s.dividendYield;
+    std::optional<Real> count;
     for (int exponent = 0; exponent <= iterations_; ++exponent) {
-      rows_.up[exponent] = Number::of(powers.up.held(exponent));
-      rows_.downFromTop[iterations_ - exponent] = Number::of(powers.down.held(exponent));
-      rows_.dividendFactor[exponent] =
-          Number::of(numeric::realPowInFloat(dividendBase, s.dividendsPaid.at(real(exponent))));
+      tables_.up[exponent] = powers.up.checked(exponent);
+      tables_.downFromTop[iterations_ - exponent] = powers.down.checked(exponent);
+      // The counts change at a few steps only: a factor is formed once per
+      // run of steps with one count.
+      const Real paid = s.dividendsPaid.at(real(exponent));
+      if (paid != count) {
+        count = paid;
+        tables_.dividendFactor[exponent] = Checked::of(numeric::realPowInFloat(dividendBase, paid));
+      } else {
+        tables_.dividendFactor[exponent] = tables_.dividendFactor[exponent - 1];
+      }
     }
+    proven_ = proveExercise() && proveContinuation();
   }
 
   // Statements 540 to 560; false when they have to run in Real.
-  [[gnu::flatten]] bool expiration() {
+  bool expiration() {
     if (!enabled_) {
       return false;
     }
-    FloatStep step = newStep();
+    if (proven_) {
+      keepExpiration(avx2_ ? provenExpirationAvx2(provenStart_) : provenExpiration(provenStart_));
+      return true;
+    }
+    auto step = newStep<CheckedStep>(checkedValue_, checkedValue_);
     expirationNodes(step);
-    if (!allExact(rows_.value, iterations_ + 1)) {
+    if (!allExact(checkedValue_, iterations_ + 1)) {
       return false;
     }
-    s_.loopJ = real(step.loopJ);
-    s_.terminalMultiplier = step.terminalMultiplier.toReal();
-    s_.terminalDividendFactor = step.terminalDividendFactor.toReal();
-    s_.exerciseValue = step.exerciseValue.toReal();
-    nodeValuesAhead_ = iterations_ + 1;
+    fromChecked(iterations_ + 1);
+    keepExpiration(step);
     return true;
   }
 
   // Statements 570 to 650 of the pass that the ProgramState's loopJ counts;
   // false when they have to run in Real.
-  [[gnu::flatten]] bool pass() {
+  bool pass() {
     if (!enabled_) {
       return false;
     }
-    FloatStep step = newStep();
-    step.loopJ = static_cast<int>(s_.loopJ.toDouble());
-    backwardNodes(step);
-    const int stepNodes = (iterations_ - step.loopJ) + 1;
-    if (!allExact(rows_.next, stepNodes)) {
-      return false;
+    if (passesRunAhead_ > 0) {
+      --passesRunAhead_;
+      return true;
     }
-    copyBack(step);
-    s_.loopI = real(step.loopI);
-    s_.loopK = real(step.loopK);
-    s_.nodeMultiplier = step.nodeMultiplier.toReal();
-    s_.nodeDividendFactor = step.nodeDividendFactor.toReal();
-    s_.exerciseValue = step.exerciseValue.toReal();
-    s_.continuationValue = step.continuationValue.toReal();
-    nodeValuesAhead_ = std::max(nodeValuesAhead_, stepNodes);
-    nextValuesAhead_ = std::max(nextValuesAhead_, stepNodes);
-    return true;
+    const int loopJ = static_cast<int>(s_.loopJ.toDouble());
+    const int stepNodes = (iterations_ - loopJ) + 1;
+    if (proven_) {
+      if (passesCleared_ == 0) {
+        const RowScan scan = scanNodeValues(stepNodes + 1);
+        passesCleared_ = passesCleared(scan, stepNodes);
+        if (passesCleared_ == 0) {
+          if (std::bit_cast<float>(scan.largestBits) > largeLimit_) {
+            return checkedPass(loopJ, stepNodes);
+          }
+          frontierPass(loopJ, stepNodes, scan);
+          return true;
+        }
+      }
+      // The cleared passes in one run, up to the one before the last two:
+      // before each of those the ProgramState is read, for the step two
+      // after now and for the delta.
+      const int count = std::max(1, std::min(passesCleared_, stepNodes - 2));
+      passesCleared_ -= count;
+      passesRunAhead_ = count - 1;
+      provenPasses(loopJ, stepNodes, count);
+      return true;
+    }
+    return checkedPass(loopJ, stepNodes);
   }
 
-  // Writes the elements that steps done here changed to the ProgramState.
-  // After a pass, nextNodeValue and nodeValue hold the same values up to the
-  // pass's last node (the copy-back), so one row gives both.
+  // Writes what steps done here changed to the ProgramState: the last pass's
+  // counters and last node, and the elements of the rows. After a pass,
+  // nextNodeValue and nodeValue hold the same values up to the pass's last
+  // node (the copy-back), so one row gives both.
   void store() {
-    for (int i = 1; i <= nodeValuesAhead_; ++i) {
-      s_.nodeValue.at(real(i)) = rows_.value[i].toReal();
+    if (scalarsAhead_) {
+      s_.loopI = real(last_.loopI);
+      s_.loopK = real(last_.loopK);
+      s_.nodeMultiplier = Real(last_.nodeMultiplier);
+      s_.nodeDividendFactor = Real(last_.nodeDividendFactor);
+      s_.exerciseValue = Real(last_.exerciseValue);
+      s_.continuationValue = last_.continuationInReal.value_or(Real(last_.continuationValue));
+      scalarsAhead_ = false;
     }
-    for (int i = 1; i <= nextValuesAhead_; ++i) {
-      s_.nextNodeValue.at(real(i)) = rows_.value[i].toReal();
+    for (int i = 1; i <= std::max(nodeValuesAhead_, nextValuesAhead_); ++i) {
+      const Real value = realValue(i);
+      const Real index = real(i);
+      if (i <= nodeValuesAhead_) {
+        s_.nodeValue.at(index) = value;
+      }
+      if (i <= nextValuesAhead_) {
+        s_.nextNodeValue.at(index) = value;
+      }
     }
     nodeValuesAhead_ = 0;
     nextValuesAhead_ = 0;
@@ -194,17 +397,43 @@ class FloatTree {
       return;
     }
     for (int i = 1; i <= iterations_ + 1; ++i) {
-      rows_.value[i] = Number::of(s_.nodeValue.at(real(i)));
+      putValue(i, s_.nodeValue.at(real(i)));
     }
+    passesCleared_ = 0;
   }
 
  private:
-  // Every count here lies from 0 to FloatRows::kSize, well inside 16 bits.
-  static numeric::Real real(int count) { return numeric::toReal(static_cast<std::int16_t>(count)); }
+  // The counters and values of a pass's last node, as the ProgramState is to
+  // hold them; a continuation value below float's normal range, from a Real
+  // node, beside them.
+  struct LastNode {
+    int loopI = 0;
+    int loopK = 0;
+    float nodeMultiplier = 0.0F;
+    float nodeDividendFactor = 0.0F;
+    float exerciseValue = 0.0F;
+    float continuationValue = 0.0F;
+    std::optional<Real> continuationInReal;
+  };
+
+  // Results from 2^-125 up to 2^126 in magnitude are where the proofs place
+  // every result of a proven step (2^-126 and 2^127 with a factor of room).
+  static constexpr double kLeast = 0x1p-125;
+  static constexpr double kGreatest = 0x1p126;
+  // Sums of operands at least this large are multiples of 2^-125.
+  static constexpr double kLeastSummand = 0x1p-102;
+  // Operands of a difference closer than this ratio have exponents at most
+  // 24 apart.
+  static constexpr double kExponentSpan = 0x1p24;
+  static constexpr double kSlack = 1 + 0x1p-16;
+
+  // Every count here lies from 0 to kRowSize, whole numbers that float holds
+  // exactly: the Real of the float is the count's.
+  static Real real(int count) { return Real(static_cast<float>(count)); }
 
   // Whether row(1..last) is exact: a test of every element, without a
   // branch.
-  static bool allExact(const FloatRows::Row& row, int last) {
+  static bool allExact(const Row<Checked>& row, int last) {
     bool exact = true;
     for (int i = 1; i <= last; ++i) {
       exact &= row[i].isExact();
@@ -212,23 +441,291 @@ class FloatTree {
     return exact;
   }
 
-  FloatStep newStep() {
-    return {.rows = rows_,
-            .iterations = iterations_,
-            .stockPrice = Number::of(s_.stockPrice),
-            .strikePrice = Number::of(s_.strikePrice),
-            .stepGrowth = Number::of(s_.stepGrowth),
-            .upProbability = Number::of(s_.upProbability)};
+  // The least and greatest magnitude of table(0..last), in double; nothing
+  // when an entry is not exact or is zero.
+  struct Extremes {
+    double least;
+    double greatest;
+  };
+  static std::optional<Extremes> extremes(const Row<Checked>& table, int last) {
+    // Magnitudes compared as bits: integer minima and maxima, which
+    // vectorize; a NaN's bits lie above infinity's, zero's below every
+    // other.
+    std::int32_t least = INT32_MAX;
+    std::int32_t greatest = 0;
+    for (int i = 0; i <= last; ++i) {
+      const std::int32_t bits = std::bit_cast<std::int32_t>(table[i].toFloat()) & INT32_MAX;
+      least = std::min(least, bits);
+      greatest = std::max(greatest, bits);
+    }
+    constexpr std::int32_t kInfinityBits = 0x7F800000;
+    if (least == 0 || greatest >= kInfinityBits) {
+      return std::nullopt;
+    }
+    return Extremes{std::bit_cast<float>(least), std::bit_cast<float>(greatest)};
   }
 
+  // Whether every exercise chain of the valuation is proven, the products
+  // (545, 555, 580, 600) from the tables' extremes, the difference with the
+  // strike by its operands' ratio and size; sets the least nonzero and the
+  // greatest exercise value.
+  bool proveExercise() {
+    const auto up = extremes(tables_.up, iterations_);
+    const auto down = extremes(tables_.downFromTop, iterations_);
+    const auto dividend = extremes(tables_.dividendFactor, iterations_);
+    const Checked stock = Checked::of(s_.stockPrice);
+    const Checked strike = Checked::of(s_.strikePrice);
+    if (!up || !down || !dividend || !stock.isExact() || !strike.isExact()) {
+      return false;
+    }
+    const auto inRange = [](double least, double greatest) {
+      return least >= kLeast && greatest <= kGreatest;
+    };
+    const double multiplierLeast = up->least * down->least / kSlack;
+    const double multiplierGreatest = up->greatest * down->greatest * kSlack;
+    const double factoredLeast = multiplierLeast * dividend->least / kSlack;
+    const double factoredGreatest = multiplierGreatest * dividend->greatest * kSlack;
+    if (!inRange(multiplierLeast, multiplierGreatest) ||
+        !inRange(factoredLeast, factoredGreatest)) {
+      return false;
+    }
+    const double price = std::fabs(static_cast<double>(stock.toFloat()));
+    const double strikeSize = std::fabs(static_cast<double>(strike.toFloat()));
+    const double pricedLeast = factoredLeast * price / kSlack;
+    const double pricedGreatest = factoredGreatest * price * kSlack;
+    if (price != 0.0 && !inRange(pricedLeast, pricedGreatest)) {
+      return false;
+    }
+    if (price == 0.0 && strikeSize == 0.0) {
+      // Every exercise value is 0, none a node's nonzero value.
+      exerciseLeast_ = HUGE_VAL;
+      exerciseGreatest_ = 0.0;
+      return true;
+    }
+    if (price == 0.0 || strikeSize == 0.0) {
+      // One operand of 555 and 600 is zero: the other is the difference.
+      exerciseLeast_ = price == 0.0 ? strikeSize : pricedLeast;
+      exerciseGreatest_ = price == 0.0 ? strikeSize : pricedGreatest;
+      return inRange(exerciseLeast_, exerciseGreatest_);
+    }
+    const double operandLeast = std::min(pricedLeast, strikeSize);
+    if (pricedGreatest >= kExponentSpan * strikeSize || strikeSize >= kExponentSpan * pricedLeast ||
+        operandLeast < kLeastSummand || pricedGreatest + strikeSize > kGreatest) {
+      return false;
+    }
+    // Both operands are multiples of the unit in the last place of the
+    // smaller one's least value, at least 2^-24 of it: so is a nonzero
+    // difference.
+    exerciseLeast_ = operandLeast * 0x1p-25;
+    exerciseGreatest_ = (pricedGreatest + strikeSize) * kSlack;
+    return true;
+  }
+
+  // Whether the continuation chain has a proof at all (0 < P < 1, 1 - P the
+  // Real difference, RN > 0), and its limits: a node whose two values are
+  // each 0 or from smallLimit_ to largeLimit_ has (1 - P) and P times them at
+  // least 2^-125 and at most 2^125, their sum (of one sign) at most 2^126,
+  // and the quotient by RN from 2^-125 to 2^125; the continuation is then 0
+  // or at least shrink_ times the smaller nonzero value, and at most growth_
+  // times the larger one.
+  bool proveContinuation() {
+    const Checked p = Checked::of(s_.upProbability);
+    const Checked oneLessP = Checked(1.0F) - p;
+    const Checked growth = Checked::of(s_.stepGrowth);
+    if (!p.isExact() || !oneLessP.isExact() || !growth.isExact()) {
+      return false;
+    }
+    const double up = p.toFloat();
+    const double down = oneLessP.toFloat();
+    const double rn = growth.toFloat();
+    if (!(up > 0.0 && down > 0.0 && rn > 0.0)) {
+      return false;
+    }
+    const double weight = std::min(up, down);
+    smallLimit_ = static_cast<float>(kLeast * std::max(1.0, rn) / weight * kSlack * kSlack);
+    largeLimit_ = static_cast<float>(0x1p125 * std::min(1.0, rn) / (kSlack * kSlack));
+    shrink_ = weight / rn / (kSlack * kSlack);
+    growth_ = kSlack * kSlack / rn;
+    return smallLimit_ < largeLimit_;
+  }
+
+  // How many passes, from the one that builds stepNodes nodes on, the row's
+  // scan clears: pass by pass, the smallest nonzero value shrinks by at most
+  // shrink_ or is an exercise value, and the largest grows by at most
+  // growth_ or is one.
+  [[nodiscard]] int passesCleared(const RowScan& scan, int stepNodes) const {
+    double smallest =
+        scan.smallestBits == INT32_MAX ? HUGE_VAL : std::bit_cast<float>(scan.smallestBits);
+    double largest = std::bit_cast<float>(scan.largestBits);
+    int passes = 0;
+    while (passes < stepNodes && smallest >= smallLimit_ && largest <= largeLimit_) {
+      ++passes;
+      smallest = std::min(smallest * shrink_, exerciseLeast_);
+      largest = std::max(largest * growth_, exerciseGreatest_);
+    }
+    return passes;
+  }
+
+  RowScan scanNodeValues(int last) const {
+    const auto smallBits = std::bit_cast<std::int32_t>(smallLimit_);
+    return avx2_ ? scanRowAvx2(value_, last, smallBits) : scanRow(value_, last, smallBits);
+  }
+
+  // The count passes from loopJ on, the first of stepNodes nodes.
+  void provenPasses(int loopJ, int stepNodes, int count) {
+    keepPass(avx2_ ? provenPassesAvx2(provenStart_, loopJ, count)
+                   : valuation::provenPasses(provenStart_, loopJ, count),
+             stepNodes);
+  }
+
+  // A pass whose nodes from the scan's first small value less one to its
+  // last read a value below smallLimit_: those nodes run by the Real
+  // statements, from the values they read as Reals, the others proven. The
+  // values those nodes read are set to 0 for the proven loop, whose results
+  // there are not kept, so that it meets no subnormal operand.
+  void frontierPass(int loopJ, int stepNodes, const RowScan& scan) {
+    const int firstNode = std::max(1, scan.firstSmall - 1);
+    const int lastNode = std::min(stepNodes, scan.lastSmall);
+    const int lastRead = std::max(lastNode + 1, scan.lastSmall);
+    for (int i = firstNode; i <= lastRead; ++i) {
+      frontier_[i] = realValue(i);
+    }
+    for (int i = scan.firstSmall; i <= scan.lastSmall; ++i) {
+      value_[i] = 0.0F;
+    }
+    provenPasses(loopJ, stepNodes, 1);
+    auto step = newStep<RealStep>(frontier_, frontier_);
+    step.loopJ = loopJ;
+    for (step.loopI = firstNode; step.loopI <= lastNode; ++step.loopI) {
+      backwardNode(step);
+    }
+    // The Real nodes' results, and a small value above the pass's last node
+    // (which no node of it writes) as it was.
+    for (int i = firstNode; i <= std::max(lastNode, scan.lastSmall); ++i) {
+      putValue(i, frontier_[i]);
+    }
+    if (lastNode == stepNodes) {
+      last_.continuationInReal = step.continuationValue;
+    }
+  }
+
+  bool checkedPass(int loopJ, int stepNodes) {
+    for (int i = 1; i <= stepNodes + 1; ++i) {
+      checkedValue_[i] = band_[i] ? Checked::of(bandValue_[i]) : Checked(value_[i]);
+    }
+    auto step = newStep<CheckedStep>(checkedValue_, checkedNext_);
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    if (!allExact(checkedNext_, stepNodes)) {
+      return false;
+    }
+    copyBack(step);
+    fromChecked(stepNodes);
+    keepPass(step, stepNodes);
+    return true;
+  }
+
+  template <typename Step>
+  Step newStep(Row<typename Step::Number>& value, Row<typename Step::Number>& next) {
+    using Number = typename Step::Number;
+    const auto number = [](Real real) {
+      if constexpr (std::is_same_v<Number, Real>) {
+        return real;
+      } else {
+        return tableNumber<Number>(Checked::of(real));
+      }
+    };
+    return {.tables = tables_,
+            .value = value,
+            .next = next,
+            .iterations = iterations_,
+            .stockPrice = number(s_.stockPrice),
+            .strikePrice = number(s_.strikePrice),
+            .stepGrowth = number(s_.stepGrowth),
+            .upProbability = number(s_.upProbability)};
+  }
+
+  template <typename Step>
+  void keepExpiration(const Step& step) {
+    s_.loopJ = real(step.loopJ);
+    s_.terminalMultiplier = Real(toFloat(step.terminalMultiplier));
+    s_.terminalDividendFactor = Real(toFloat(step.terminalDividendFactor));
+    s_.exerciseValue = Real(toFloat(step.exerciseValue));
+    nodeValuesAhead_ = iterations_ + 1;
+  }
+
+  template <typename Step>
+  void keepPass(const Step& step, int stepNodes) {
+    last_ = {.loopI = step.loopI,
+             .loopK = step.loopK,
+             .nodeMultiplier = toFloat(step.nodeMultiplier),
+             .nodeDividendFactor = toFloat(step.nodeDividendFactor),
+             .exerciseValue = toFloat(step.exerciseValue),
+             .continuationValue = toFloat(step.continuationValue),
+             .continuationInReal = std::nullopt};
+    scalarsAhead_ = true;
+    nodeValuesAhead_ = std::max(nodeValuesAhead_, stepNodes);
+    nextValuesAhead_ = std::max(nextValuesAhead_, stepNodes);
+  }
+
+  static float toFloat(float value) { return value; }
+  static float toFloat(Checked value) { return value.toFloat(); }
+
+  // The checked row's first count values, all exact, as the row.
+  void fromChecked(int count) {
+    for (int i = 1; i <= count; ++i) {
+      value_[i] = checkedValue_[i].toFloat();
+      band_[i] = false;
+    }
+  }
+
+  // Element i of the row as a Real.
+  [[nodiscard]] Real realValue(int i) const { return band_[i] ? bandValue_[i] : Real(value_[i]); }
+
+  // Sets element i of the row to a Real: in the row when float holds it,
+  // beside it otherwise, the row then holding its float rounding (a
+  // subnormal, not zero), which every scan finds below smallLimit_.
+  void putValue(int i, Real real) {
+    const double size = std::fabs(real.toDouble());
+    value_[i] = static_cast<float>(real.toDouble());
+    band_[i] = size != 0.0 && size < 0x1p-126;
+    bandValue_[i] = real;
+  }
+
+  // The rows first, the widest alignment first, the counters and flags
+  // last: little padding.
+  FloatTables tables_;
+  // Written before read, as the rows below: no zeroing per valuation.
+  alignas(64) Row<float> value_;
+  Row<Real> bandValue_;
+  Row<Real> frontier_;
+  Row<Checked> checkedValue_;
+  Row<Checked> checkedNext_;
+  // Where the row's value is one that float cannot hold, in bandValue_.
+  Row<bool> band_{};
   program_state::ProgramState& s_;
-  bool enabled_;
-  int iterations_ = 0;
+  // The proofs' bounds.
+  double exerciseLeast_ = 0.0;
+  double exerciseGreatest_ = 0.0;
+  double shrink_ = 0.0;
+  double growth_ = 0.0;
+  float smallLimit_ = 0.0F;
+  float largeLimit_ = 0.0F;
+  LastNode last_;
+  int iterations_;
+  int passesCleared_ = 0;
+  // Passes that an earlier call ran already.
+  int passesRunAhead_ = 0;
   // How many leading elements of nodeValue and nextNodeValue are behind the
   // row of values.
   int nodeValuesAhead_ = 0;
   int nextValuesAhead_ = 0;
-  FloatRows rows_;
+  bool enabled_;
+  bool avx2_;
+  bool proven_ = false;
+  bool scalarsAhead_ = false;
+  // A proven step as every pass starts it.
+  ProvenStep provenStart_;
 };
 
 }  // namespace valuation

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "numeric/checked_float.hpp"
 #include "numeric/integer_rounding.hpp"
 #include "numeric/real.hpp"
 #include "numeric/real_math.hpp"
@@ -12,21 +13,41 @@
 namespace valuation {
 
 // The whole powers 0..lastExponent of one base, formed once per valuation by
-// realPowInFloat, the chain that realPow itself runs first: a power of a
-// whole exponent is the same value wherever a statement asks for it. A power
-// that realPowInFloat cannot form is not held: power() then asks realPow at
-// the statement that needs it, which fails there if it fails at all, at the
+// the chain that realPow itself runs first (wholePowerChainInFloat, then
+// Real::floatRoundsAlike, as realPowInFloat does): a power of a whole
+// exponent is the same value wherever a statement asks for it. A power that
+// the chain cannot form is not held: power() then asks realPow at the
+// statement that needs it, which fails there if it fails at all, at the
 // first node that asks, as without the table.
 class PowerTable {
  public:
-  // The most exponents a valuation asks for: 0 to 224, the largest tree.
-  static constexpr int kSize = 225;
+  // The most exponents a valuation asks for: 0 to 224, for the largest tree
+  // whose iterations + 1 nodes nodeValue holds (its index 0 unused).
+  static constexpr int kSize = decltype(program_state::ProgramState::nodeValue)::kSize - 1;
 
   // Contract: 0 <= lastExponent < kSize. Never fails.
+  //
+  // The chain for every exponent at once: the same squares of the base for
+  // all, and for each exponent the products, from its lowest bit up, of the
+  // square of each 1 bit (1 for a 0 bit, which is exact), just as
+  // wholePowerChainInFloat forms them one exponent at a time; the exponent 0
+  // gives 1, as realPowInFloat does for every base.
   PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {
+    std::array<float, kExponentBits> squares{};
+    squares[0] = static_cast<float>(base.toDouble());
+    for (int bit = 1; bit < kExponentBits; ++bit) {
+      squares[bit] = squares[bit - 1] * squares[bit - 1];
+    }
+    // Bit by bit over all exponents, so that each sweep runs as vectors.
     for (int exponent = 0; exponent <= lastExponent; ++exponent) {
-      powers_[exponent] =
-          numeric::realPowInFloat(base, numeric::toReal(static_cast<std::int16_t>(exponent)));
+      chain_[exponent] = (exponent & 1) != 0 ? squares[0] : 1.0F;
+    }
+    for (int bit = 1; bit < kExponentBits; ++bit) {
+      const float square = squares[bit];
+      for (int exponent = 0; exponent <= lastExponent; ++exponent) {
+        const float factor = ((exponent >> bit) & 1) != 0 ? square : 1.0F;
+        chain_[exponent] = factor * chain_[exponent];
+      }
     }
   }
   // A table that holds nothing: every power goes to realPow.
@@ -37,24 +58,36 @@ class PowerTable {
     const double value = exponent.toDouble();
     if (value >= 0.0 && value <= lastExponent_) {
       const auto whole = static_cast<int>(value);
-      if (whole == value && powers_[whole]) {
-        return *powers_[whole];
+      if (whole == value && numeric::Real::floatRoundsAlike(chain_[whole])) {
+        return numeric::Real::fromFloatRounding(chain_[whole]);
       }
     }
     return numeric::realPow(base_, exponent);
   }
 
   // The last exponent held (-1 for a table that holds nothing), and the
-  // power of an exponent from 0 to it, when realPowInFloat formed one.
+  // power of an exponent from 0 to it, when the chain formed one.
   [[nodiscard]] int lastExponent() const { return lastExponent_; }
-  [[nodiscard]] const std::optional<numeric::Real>& held(int exponent) const {
-    return powers_[exponent];
+  [[nodiscard]] std::optional<numeric::Real> held(int exponent) const {
+    if (numeric::Real::floatRoundsAlike(chain_[exponent])) {
+      return numeric::Real::fromFloatRounding(chain_[exponent]);
+    }
+    return std::nullopt;
+  }
+  // The same as a checked float: not exact where nothing is held.
+  [[nodiscard]] numeric::CheckedFloat checked(int exponent) const {
+    return numeric::CheckedFloat::ofRounding(chain_[exponent]);
   }
 
  private:
+  // Enough bits for every exponent below kSize.
+  static constexpr int kExponentBits = 8;
+  static_assert(kSize <= (1 << kExponentBits));
+
   numeric::Real base_;
   int lastExponent_ = -1;
-  std::array<std::optional<numeric::Real>, kSize> powers_{};
+  // Written up to lastExponent_ before read.
+  std::array<float, kSize> chain_;
 };
 
 // The whole powers of upFactor and downFactor that a valuation asks for, from

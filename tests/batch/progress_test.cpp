@@ -108,9 +108,9 @@ class BatchOnATerminal {
 class Progress : public ::testing_support::ProgramTest<> {};
 
 TEST_F(Progress, IsDrawnInPlaceOnATerminalAndErasedAtTheEnd) {
-  // Long enough, at one job, for several redraws (about a second at 224 steps
-  // on the fast path).
-  const std::filesystem::path book = writeBook("progress", 6000);
+  // Long enough, at one job, for several redraws, a quarter of a second
+  // apart (rows at 224 steps take some 10 to 40 microseconds each).
+  const std::filesystem::path book = writeBook("progress", 60000);
   BatchOnATerminal batch(program(), book);
   ASSERT_TRUE(batch.started());
   batch.read();

@@ -192,28 +192,28 @@ class BreakSignalTest : public testing::Test {
 
 TEST_F(BreakSignalTest, ABreakBeforeTheWaitEndsTheWait) {
   BreakSignal breakSignal(flag_);
-  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  FdKeySource source(input_.readEnd(), breakSignal.breakWait());
   std::raise(SIGINT);
-  // Held back until a key is awaited, so it cannot interrupt anything else.
-  EXPECT_FALSE(flag_.takeIfRaised());
+  // The flag is up at once; the wait does not start, and leaves it up.
   EXPECT_EQ(source.nextKey(), Key{KeyKind::Interrupted});
   EXPECT_TRUE(flag_.takeIfRaised());
 }
 
-TEST_F(BreakSignalTest, ABreakComesBeforeTypeahead) {
+// The editor tests the flag before each key: the source hands out what is
+// queued without a system call for the break.
+TEST_F(BreakSignalTest, TypeaheadStaysQueuedBehindABreak) {
   BreakSignal breakSignal(flag_);
-  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  FdKeySource source(input_.readEnd(), breakSignal.breakWait());
   input_.send("ab");
   EXPECT_EQ(source.nextKey(), character('a'));
   std::raise(SIGINT);
-  EXPECT_EQ(source.nextKey(), Key{KeyKind::Interrupted});
   EXPECT_TRUE(flag_.takeIfRaised());
   EXPECT_EQ(source.nextKey(), character('b'));
 }
 
 TEST_F(BreakSignalTest, ABreakDuringTheWaitEndsIt) {
   BreakSignal breakSignal(flag_);
-  FdKeySource source(input_.readEnd(), breakSignal.waitMask());
+  FdKeySource source(input_.readEnd(), breakSignal.breakWait());
   const pthread_t waiting = pthread_self();
   std::thread later([waiting] {
     std::this_thread::sleep_for(milliseconds(100));

@@ -48,7 +48,9 @@ class PipeDisplayTest : public testing::Test {
   }
 
   TestPipe out_;
-  PipeDisplay display_{out_.writeEnd(), kScrollHeight};
+  // Whether the key source has input queued, as the display asks it.
+  bool inputQueued_ = false;
+  PipeDisplay display_{out_.writeEnd(), kScrollHeight, [this] { return inputQueued_; }};
   int line_ = 1;
   int column_ = 1;
 };
@@ -68,6 +70,31 @@ TEST_F(PipeDisplayTest, ThePromptIsOutBeforeInputIsAwaited) {
   endLine();
   display_.flush();
   EXPECT_EQ(out_.drain(), "\n");
+}
+
+// While the next key needs no read, the lines wait: they go out in one
+// piece before the next read, or with a flush once nothing is queued.
+TEST_F(PipeDisplayTest, AFlushWithInputQueuedWritesNothingYet) {
+  inputQueued_ = true;
+  type("A");
+  endLine();
+  display_.flush();
+  type("? ");
+  key();
+  type("1");
+  enter();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "");
+  type("B");
+  endLine();
+  display_.showAll();
+  EXPECT_EQ(out_.drain(), "A\n? 1\nB\n");
+  type("C");
+  endLine();
+  display_.flush();
+  inputQueued_ = false;
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "C\n");
 }
 
 TEST_F(PipeDisplayTest, WritesNothingTwice) {

@@ -1,12 +1,17 @@
 // The valuation's hardware float path against its Real statements: generated
-// valuations, in families that aim at the edges where float and Real part,
-// each run both ways from the same ProgramState; the states after them, every
-// field and array element bit for bit, and their failures, code and
-// statement, must be the same.
+// valuations, in families that aim at the edges where float and Real part
+// and at the edges of the float path's proofs, each run both ways from the
+// same ProgramState, the float path on the best vector instructions and on
+// SSE2 alone; the states after them, every field and array element bit for
+// bit, and their failures, code and statement, must be the same. Also under
+// hardware that rounds otherwise or flushes subnormal numbers, where the
+// float path must stand aside.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "numeric/checked_float.hpp"
 #include "numeric/failure.hpp"
 #include "numeric/real.hpp"
+#include "numeric/statement.hpp"
 #include "program_state/program_state.hpp"
 #include "support/case_name.hpp"
 #include "support/failure_of.hpp"
@@ -158,8 +165,123 @@ void PrintTo(const Family& family, std::ostream* out) {
   *out << family.name;
 }
 
-const std::vector<Family>& families() {
-  static const std::vector<Family> all = {
+// Families at the edges of the float path's proofs, each aimed just inside
+// and just outside its bound.
+std::vector<Family> proofEdgeFamilies() {
+  return {
+      // The exercise chain's proof at its edges: the least or the greatest
+      // stock price of the tree (times the dividend factors) about 2^24
+      // times apart from the strike, where a difference's operands may lie
+      // more than 24 exponents apart.
+      {"ExerciseNearExponentSpan", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const Factors f = factors(s);
+         const double steps = s.iterations.toDouble();
+         const double ratio = 0x1p24 * d.logUniform(0.5, 2.0);
+         const double strike = s.strikePrice.toDouble();
+         s.stockPrice = nearestReal(d.chance(0.5) ? strike / ratio / std::pow(f.down, steps)
+                                                  : strike * ratio / std::pow(f.up, steps));
+       }},
+      // Both operands of the exercise difference about 2^-102, where their
+      // difference stops being a multiple of 2^-125, and the greatest stock
+      // price of the tree about 2^126, the proofs' upper limit.
+      {"ExerciseNearItsLimits", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const Factors f = factors(s);
+         const double steps = s.iterations.toDouble();
+         if (d.chance(0.3)) {
+           // The root's exercise value is the stock price less the strike,
+           // a few units of its last place apart: below 2^-128 from a price
+           // of 2^-106 down, which float keeps as a subnormal and a Real
+           // does not.
+           const double price = std::ldexp(d.uniform(0.5, 1.0), d.whole(-112, -98));
+           s.stockPrice = nearestReal(price);
+           s.strikePrice = nearestReal(price + (d.sign() * d.whole(1, 4) * std::ldexp(price, -23)));
+         } else if (d.chance(0.5)) {
+           const double least = 0x1p-102 * d.logUniform(0.25, 4.0);
+           s.stockPrice = nearestReal(least / std::pow(f.down, steps));
+           s.strikePrice = nearestReal(least * d.logUniform(0.5, 8.0));
+         } else {
+           s.stockPrice = nearestReal(0x1p126 * d.logUniform(0.25, 4.0) / std::pow(f.up, steps));
+         }
+       }},
+      // Node values that cross the continuation's small limit (about
+      // 2^-125 over the smaller of P and 1 - P) in the passes of a large
+      // tree, deep out of the money, and those near the large limit (about
+      // 2^125), with a growth factor on either side of 1.
+      {"ContinuationNearItsLimits", 300,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.iterations = real(d.whole(100, 224));
+         const double scale = d.chance(0.5) ? std::ldexp(1.0, d.whole(-112, -80))
+                                            : std::ldexp(1.0, d.whole(110, 124));
+         s.stockPrice = nearestReal(d.uniform(50, 150) * scale);
+         s.strikePrice = nearestReal(d.uniform(100, 400) * scale);
+         s.onePlusRate = nearestReal(d.uniform(0.9, 1.1));
+       }},
+      // A tiny exercise value amid a row of zeros: a dividend of half the
+      // price paid at expiration leaves every node there worth nothing,
+      // while the top node one step before, a few units of its last place
+      // above the strike, exercises; at a price of 2^-101 that value lies
+      // below the continuation's small limit, so the passes after it are
+      // not cleared by the row's values alone.
+      {"TinyExerciseBeforeADividend", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.iterations = real(d.whole(3, 8));
+         s.sigma = nearestReal(d.uniform(0.01, 0.05));
+         s.onePlusRate = nearestReal(d.uniform(1.0, 1.05));
+         s.dividendYield = Real(0.5F);
+         const int steps = static_cast<int>(s.iterations.toDouble());
+         for (int step = 0; step <= kLastIndex; ++step) {
+           s.dividendsPaid.at(real(step)) = real(step >= steps ? 1 : 0);
+         }
+         const double topPrice = 0x1p-101 * d.uniform(1.0, 2.0);
+         s.stockPrice = nearestReal(topPrice / std::pow(factors(s).up, steps - 1));
+         s.strikePrice = nearestReal(topPrice * (1 - (d.whole(1, 8) * 0x1p-24)));
+       }},
+      // Values near the continuation's large limit with a growth factor far
+      // below 1, which lifts them by its inverse every pass where the
+      // strike is negative, up to overflow; in half the draws dividends paid at expiration keep the
+      // last row small while the earlier steps' exercise values are large.
+      {"LargeValuesGrowingBack", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         const int steps = d.whole(2, 5);
+         s.iterations = real(steps);
+         s.daysToMaturity = real(365);
+         s.sigma = nearestReal(d.uniform(2.5, 3.5) * std::sqrt(steps));
+         const Factors f = factors(s);
+         const double growth = std::min(0.9, f.down * d.uniform(1.5, 6.0));
+         s.onePlusRate = nearestReal(std::pow(growth, 1 / f.stepYears));
+         s.stockPrice = nearestReal(std::ldexp(d.uniform(1.0, 2.0), d.whole(112, 125)) /
+                                    std::pow(f.up, steps));
+         // A negative strike adds its size to every exercise value, which
+         // the continuation then divides by the growth factor pass by pass.
+         const double top = s.stockPrice.toDouble() * std::pow(f.up, steps);
+         const double strikes[] = {0.0, s.stockPrice.toDouble() * d.uniform(0, 1),
+                                   -top * d.logUniform(0.01, 2.0)};
+         s.strikePrice = nearestReal(strikes[d.whole(0, 2)]);
+         if (d.chance(0.5)) {
+           s.dividendYield = Real(0.5F);
+           const int paid = d.whole(1, 6);
+           for (int step = 0; step <= kLastIndex; ++step) {
+             s.dividendsPaid.at(real(step)) = real(step >= steps ? paid : 0);
+           }
+         }
+       }},
+      // An up probability just inside and just outside 0 and 1, where one
+      // weight of the continuation is tiny and the small limit huge, or the
+      // continuation's proof does not hold at all.
+      {"UpProbabilityNearZeroOrOne", 6000,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.sigma = nearestReal(d.uniform(0.05, 1.0));
+         const double offset = d.sign() * d.logUniform(1e-7, 1e-2);
+         s.onePlusRate = rateForUpProbability(s, d.chance(0.5) ? offset : 1 + offset);
+       }},
+  };
+}
+
+// Families at the edges where float and Real part.
+std::vector<Family> floatEdgeFamilies() {
+  return {
       {"Typical", 40000, [](Draw&, program_state::ProgramState&) {}},
       {"OneStep", 20000, [](Draw&, program_state::ProgramState& s) { s.iterations = real(1); }},
       {"LargestTree", 40,
@@ -262,6 +384,15 @@ const std::vector<Family>& families() {
          s.daysToMaturity = d.chance(0.5) ? d.anyReal() : nearestReal(d.uniform(-100, 4000));
        }},
   };
+}
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> all = [] {
+    std::vector<Family> found = floatEdgeFamilies();
+    const std::vector<Family> edges = proofEdgeFamilies();
+    found.insert(found.end(), edges.begin(), edges.end());
+    return found;
+  }();
   return all;
 }
 
@@ -362,37 +493,135 @@ std::string inputsOf(const program_state::ProgramState& s) {
   return text.str();
 }
 
-class FloatTreeAgainstReal : public testing::TestWithParam<Family> {};
+// The float path's ways of valuing, each against the Real statements.
+struct FastPath {
+  const char* name;
+  void (*value)(program_state::ProgramState&);
+};
+constexpr FastPath kFastPaths[] = {{"valueOption", &valueOption},
+                                   {"valueOptionOnBaseline", &valueOptionOnBaseline}};
 
-TEST_P(FloatTreeAgainstReal, LeavesTheSameStateAndFailure) {
-  const Family& family = GetParam();
+// Runs count valuations of the family both ways; a failure message for each
+// of the first few that differ.
+void expectTheSameAsReal(const Family& family, int count) {
   Draw d(std::hash<std::string>{}(family.name));
-  const int valuations = std::max(1, family.valuations / kScale);
   int mismatches = 0;
-  for (int n = 0; n < valuations && mismatches < 5; ++n) {
-    program_state::ProgramState fast;
-    typical(d, fast);
-    family.draw(d, fast);
-    const program_state::ProgramState before = fast;
-    program_state::ProgramState reference = fast;
-    const auto fastFailure = failureOf(&valueOption, fast);
+  for (int n = 0; n < count && mismatches < 5; ++n) {
+    program_state::ProgramState drawn;
+    typical(d, drawn);
+    family.draw(d, drawn);
+    program_state::ProgramState reference = drawn;
     const auto realFailure = failureOf(&valueOptionInReal, reference);
-    if (fastFailure != realFailure) {
-      ++mismatches;
-      ADD_FAILURE() << inputsOf(before) << ": " << describe(fastFailure)
-                    << " where the Real path gives " << describe(realFailure);
-    } else if (const std::optional<Difference> difference = firstDifference(fast, reference)) {
-      ++mismatches;
-      ADD_FAILURE() << inputsOf(before) << " (" << describe(realFailure)
-                    << "): " << difference->name << '(' << difference->index << ") is "
-                    << std::hexfloat << difference->fast << " where the Real path gives "
-                    << difference->reference;
+    for (const FastPath& path : kFastPaths) {
+      program_state::ProgramState fast = drawn;
+      const auto fastFailure = failureOf(path.value, fast);
+      if (fastFailure != realFailure) {
+        ++mismatches;
+        ADD_FAILURE() << path.name << ", " << inputsOf(drawn) << ": " << describe(fastFailure)
+                      << " where the Real path gives " << describe(realFailure);
+      } else if (const std::optional<Difference> difference = firstDifference(fast, reference)) {
+        ++mismatches;
+        ADD_FAILURE() << path.name << ", " << inputsOf(drawn) << " (" << describe(realFailure)
+                      << "): " << difference->name << '(' << difference->index << ") is "
+                      << std::hexfloat << difference->fast << " where the Real path gives "
+                      << difference->reference;
+      }
     }
   }
 }
 
+const Family& familyNamed(const std::string& name) {
+  const auto& all = families();
+  return *std::find_if(all.begin(), all.end(),
+                       [&name](const Family& family) { return family.name == name; });
+}
+
+class FloatTreeAgainstReal : public testing::TestWithParam<Family> {};
+
+TEST_P(FloatTreeAgainstReal, LeavesTheSameStateAndFailure) {
+  expectTheSameAsReal(GetParam(), std::max(1, GetParam().valuations / kScale));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, FloatTreeAgainstReal, testing::ValuesIn(families()),
                          testing_support::CaseName());
+
+// A floating-point environment other than the one the float path assumes,
+// set for the test's duration: a rounding direction, or MXCSR's
+// flush-to-zero (FTZ) and denormals-are-zero (DAZ) bits.
+struct HardwareMode {
+  const char* name;
+  int rounding;
+  unsigned mxcsrBits;
+};
+
+void PrintTo(const HardwareMode& mode, std::ostream* out) {
+  *out << mode.name;
+}
+
+constexpr unsigned kFlushToZero = 0x8000;
+constexpr unsigned kDenormalsAreZero = 0x0040;
+
+class UnassumedHardware : public testing::TestWithParam<HardwareMode> {
+ protected:
+  void SetUp() override {
+    savedMxcsr_ = _mm_getcsr();
+    savedRounding_ = std::fegetround();
+    std::fesetround(GetParam().rounding);
+    _mm_setcsr(savedMxcsr_ | GetParam().mxcsrBits);
+  }
+  void TearDown() override {
+    _mm_setcsr(savedMxcsr_);
+    std::fesetround(savedRounding_);
+  }
+
+ private:
+  unsigned savedMxcsr_ = 0;
+  int savedRounding_ = FE_TONEAREST;
+};
+
+TEST_P(UnassumedHardware, IsNotTakenForTheAssumedOne) {
+  EXPECT_FALSE(numeric::floatHardwareAsAssumed());
+}
+
+// With the float path standing aside, valueOption gives what the Real
+// statements give on the same hardware, near 2^-126 too, where float's
+// rounding and flushing would part from theirs.
+TEST_P(UnassumedHardware, LeavesValuationsToTheRealStatements) {
+  for (const char* name : {"NearSmallestNormal", "JustBelowSmallestNormal", "Typical"}) {
+    expectTheSameAsReal(familyNamed(name), 2000 / kScale);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnassumedHardware,
+                         testing::Values(HardwareMode{"Upward", FE_UPWARD, 0U},
+                                         HardwareMode{"Downward", FE_DOWNWARD, 0U},
+                                         HardwareMode{"TowardZero", FE_TOWARDZERO, 0U},
+                                         HardwareMode{"FlushToZero", FE_TONEAREST, kFlushToZero},
+                                         HardwareMode{"DenormalsAreZero", FE_TONEAREST,
+                                                      kDenormalsAreZero},
+                                         HardwareMode{"FlushAndDenormalsZero", FE_TONEAREST,
+                                                      kFlushToZero | kDenormalsAreZero}),
+                         testing::PrintToStringParamName());
+
+// The reference runs its statements: the last statement it marks is the
+// copy of the last pass (640), where the float path, which marks none, ends
+// on the delta's last (60060) before its last pass.
+TEST(ValueOptionInReal, RunsTheLastPassAsStatements) {
+  for (const int steps : {2, 24, 224}) {
+    program_state::ProgramState reference;
+    reference.iterations = real(steps);
+    reference.stockPrice = real(100);
+    reference.strikePrice = real(100);
+    reference.daysToMaturity = real(365);
+    reference.onePlusRate = Real(1.05F);
+    reference.sigma = Real(0.2F);
+    program_state::ProgramState fast = reference;
+    valueOptionInReal(reference);
+    EXPECT_EQ(numeric::runningStatement, 640) << steps << " steps";
+    valueOption(fast);
+    EXPECT_EQ(numeric::runningStatement, 60060) << steps << " steps";
+  }
+}
 
 }  // namespace
 }  // namespace valuation

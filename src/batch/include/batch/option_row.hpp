@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "numeric/real.hpp"
+#include "program_state/program_state.hpp"
 
 namespace batch {
 
@@ -30,7 +31,8 @@ inline constexpr std::string_view kMarketPrice = "market_price";
 // The payment dates a row keeps of those it gives: the schedule holds 50
 // (dividendStep 1 to 50) and fails storing the 51st, so no later one is
 // ever used.
-inline constexpr std::size_t kDividendDatesKept = 51;
+inline constexpr std::size_t kDividendDatesKept =
+    decltype(program_state::ProgramState::dividendStep)::kSize;
 
 // A Treasury bill's quotes, from which the rate is computed as the dialogue
 // computes it.

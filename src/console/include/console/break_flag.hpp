@@ -11,6 +11,8 @@ class BreakFlag {
   void raise() noexcept { raised_.store(true, std::memory_order_relaxed); }
   // True once for each raise; clears the flag.
   bool takeIfRaised() noexcept { return raised_.exchange(false, std::memory_order_relaxed); }
+  // Whether it is raised, leaving it so.
+  [[nodiscard]] bool isRaised() const noexcept { return raised_.load(std::memory_order_relaxed); }
 
  private:
   static_assert(std::atomic<bool>::is_always_lock_free);

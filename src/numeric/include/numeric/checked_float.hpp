@@ -86,6 +86,11 @@ class CheckedFloat {
   static CheckedFloat of(const std::optional<Real>& real) {
     return real ? of(*real) : CheckedFloat(kNotExact);
   }
+  // A float that rounds the exact result of a Real operation: exact where it
+  // is the Real that rounds it too (Real::floatRoundsAlike).
+  static CheckedFloat ofRounding(float rounded) {
+    return unlessExact(rounded, Real::floatRoundsAlike(rounded));
+  }
 
   // Not NaN, told by the bits, which vectorizes where a float comparison
   // with itself may not.
@@ -94,6 +99,8 @@ class CheckedFloat {
   }
   // The Real that this value stands for. Contract: isExact().
   [[nodiscard]] Real toReal() const { return Real(value_); }
+  // The hardware float itself: NaN when not exact.
+  [[nodiscard]] constexpr float toFloat() const { return value_; }
 
   friend CheckedFloat operator+(CheckedFloat a, CheckedFloat b) {
     return checkedSum(a.value_ + b.value_);

@@ -233,6 +233,8 @@ class Real {
 inline constexpr Real kZero{0.0F};
 inline constexpr Real kHalf{0.5F};
 inline constexpr Real kOne{1.0F};
+inline constexpr Real kTwo{2.0F};
+inline constexpr Real kMinusOne{-1.0F};
 
 static_assert(std::is_trivially_copyable_v<Real>);
 // The rounding relies on IEEE 754 float and double, and on a conversion beyond

@@ -16,6 +16,9 @@ namespace numeric {
 template <int kLastIndex>
 class RealArray {
  public:
+  // The number of elements, index 0 included.
+  static constexpr int kSize = kLastIndex + 1;
+
   Real& at(Real index) { return elements_[checkedIndex(index)]; }
   const Real& at(Real index) const { return elements_[checkedIndex(index)]; }
 

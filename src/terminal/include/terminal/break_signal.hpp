@@ -6,10 +6,20 @@
 
 namespace terminal {
 
-// While it lives, SIGINT raises the break flag and does nothing else. The
-// signal is blocked except while a key is awaited with waitMask(), so it never
-// interrupts output, and one that arrives just before a wait still ends that
-// wait. A SIGINT the program was started with ignored stays ignored.
+// What a wait for a key needs to know of the break: the signal mask in force
+// while waiting, which lets SIGINT in, and the flag its handler raises.
+struct BreakWait {
+  sigset_t mask;
+  const console::BreakFlag* flag;
+};
+
+// While it lives, SIGINT raises the break flag and does nothing else: the
+// editor tests the flag before each key, without a system call. Output that
+// the signal interrupts goes on (SA_RESTART, and writes resume where they
+// stopped); a wait for a key tests the flag with the signal held back and
+// then lets it in (breakWait()), so one that arrives just before a wait still
+// ends that wait. A SIGINT the program was started with ignored stays
+// ignored.
 class BreakSignal {
  public:
   explicit BreakSignal(console::BreakFlag& breakFlag);
@@ -17,14 +27,14 @@ class BreakSignal {
   BreakSignal(const BreakSignal&) = delete;
   BreakSignal& operator=(const BreakSignal&) = delete;
 
-  [[nodiscard]] const sigset_t& waitMask() const { return waitMask_; }
+  [[nodiscard]] BreakWait breakWait() const { return {waitMask_, flag_}; }
   // False when SIGINT stays ignored.
   [[nodiscard]] bool catchesSignal() const { return installed_; }
 
  private:
   bool installed_ = false;
+  const console::BreakFlag* flag_;
   struct sigaction previousAction_ {};
-  sigset_t previousMask_{};
   sigset_t waitMask_{};
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/key_source.hpp"
+#include "terminal/break_signal.hpp"
 #include "terminal/key_decoder.hpp"
 
 namespace terminal {
@@ -46,29 +47,35 @@ class FdKeySource final : public console::KeySource {
   // the arrow.
   static constexpr int kLoneEscapeMs = kSequenceByteMs;
 
-  // waitMask, when given, is the signal mask in force while waiting: signals
-  // blocked at other times (the break) are let in only there, so one that
-  // arrives just before the wait still ends it.
+  // breakWait, when given, is the break's part in a wait: a raised flag ends
+  // the wait before it starts, and its mask is in force while waiting, every
+  // signal held back from the flag's test to the wait, so that one arriving
+  // in between still ends it. Keys queued already are handed out without a
+  // test: the editor tests the flag before each key.
   // beforeBlocking, when given, runs each time the source is about to wait
   // for a byte with nothing queued and no time limit: what the program shows
   // must be out by then.
-  FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake = {},
+  FdKeySource(int fd, std::optional<BreakWait> breakWait, KeyWake wake = {},
               std::function<void()> beforeBlocking = {}, EscapeTiming timing = EscapeTiming::Timed);
 
   // The next key; Interrupted when a signal ended the wait; EndOfInput, for
   // good, once the descriptor is at its end or fails.
   console::Key nextKey() override;
 
+  // Whether bytes or keys are queued, so that the next key comes without a
+  // read.
+  [[nodiscard]] bool hasQueued() const { return !ready_.empty() || !queued_.empty(); }
+
  private:
   enum class WaitResult { Ready, TimedOut, Interrupted };
 
   WaitResult wait(int timeoutMs);
-  bool signalArrived();
+  WaitResult waitForReady(int timeoutMs);
   // Reads what is there into the queue; false at the end of the input.
   bool readMore();
 
   int fd_;
-  std::optional<sigset_t> waitMask_;
+  std::optional<BreakWait> breakWait_;
   KeyWake wake_;
   std::function<void()> beforeBlocking_;
   EscapeTiming timing_;

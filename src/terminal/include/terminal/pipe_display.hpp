@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,12 @@ namespace terminal {
 // held) only by showAll(), which the key source calls when it is about to
 // wait for input that is not there yet: so the prompt "? " reaches a program
 // on the other end before it answers. Erased positions are not written.
+// While input is queued (inputQueued says so), the next key needs no read and
+// flush() writes nothing: the output goes out in one piece before the next
+// read, or at the end.
 class PipeDisplay final : public console::Display {
  public:
-  PipeDisplay(int outFd, int scrollHeight);
+  PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputQueued = {});
 
   void clear() override;
   void putChar(int line, int column, char character) override;
@@ -31,7 +35,8 @@ class PipeDisplay final : public console::Display {
   void setCursorVisible(bool visible) override;
   void setCursorShape(console::CursorShape shape) override;
   void bell() override;
-  // Writes the rows above the cursor's, or above a held entry's first row.
+  // Writes the rows above the cursor's, or above a held entry's first row,
+  // unless input is queued.
   void flush() override;
 
   // Writes everything still unwritten, the cursor's row included, but
@@ -64,6 +69,7 @@ class PipeDisplay final : public console::Display {
 
   int outFd_;
   int scrollHeight_;
+  std::function<bool()> inputQueued_;
   // Characters by column; kUnwritten where nothing was written (or it was
   // erased). A row's text ends at its last written character.
   std::vector<std::string> rows_;

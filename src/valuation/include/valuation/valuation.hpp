@@ -25,6 +25,11 @@ void clearDividendsPaid(ProgramState& state);
 // step, iterations below 1).
 void valueOption(ProgramState& state);
 
+// valueOption with the hardware float steps confined to the instructions of
+// every x86-64 (SSE2), as on a processor without AVX2: the same results and
+// failures.
+void valueOptionOnBaseline(ProgramState& state);
+
 // valueOption with every step of the tree by the Real statements, none in
 // hardware float: the same results and failures, more slowly. The reference
 // that valueOption is tested and measured against.
