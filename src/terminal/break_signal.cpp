@@ -19,17 +19,11 @@ void onBreak(int /*signal*/) {
 BreakSignal::BreakSignal(console::BreakFlag& breakFlag) {
   sigprocmask(SIG_SETMASK, nullptr, &previousMask_);
   waitMask_ = previousMask_;
-  sigaction(SIGINT, nullptr, &previousAction_);
-  if (previousAction_.sa_handler == SIG_IGN) {
+  handlerFlag.store(&breakFlag);
+  scope_.emplace(SIGINT, onBreak);
+  if (!scope_->installed()) {
     return;
   }
-  handlerFlag.store(&breakFlag);
-  struct sigaction action {};
-  action.sa_handler = onBreak;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  installed_ = true;
-
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
@@ -38,12 +32,11 @@ BreakSignal::BreakSignal(console::BreakFlag& breakFlag) {
 }
 
 BreakSignal::~BreakSignal() {
-  if (!installed_) {
-    return;
+  if (scope_->installed()) {
+    // A SIGINT still pending reaches our handler here, not the default action.
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   }
-  // A SIGINT still pending reaches our handler here, not the default action.
-  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  sigaction(SIGINT, &previousAction_, nullptr);
+  scope_.reset();
   handlerFlag.store(nullptr);
 }
 

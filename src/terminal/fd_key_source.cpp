@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
@@ -15,9 +16,29 @@ using console::Key;
 using console::KeyKind;
 
 constexpr std::size_t kReadSize = 4096;
+constexpr unsigned char kEscape = 0x1b;
 
 timespec milliseconds(int ms) {
   return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+}
+
+bool isDigit(unsigned char byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+// Whether anything can be read from fd within timeoutMs.
+bool readable(int fd, int timeoutMs) {
+  pollfd watched{fd, POLLIN, 0};
+  int ready = 0;
+  while ((ready = poll(&watched, 1, timeoutMs)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
+void drain(int fd) {
+  std::array<char, 64> drained{};
+  while (read(fd, drained.data(), drained.size()) > 0) {
+  }
 }
 
 }  // namespace
@@ -28,7 +49,8 @@ FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake,
       waitMask_(waitMask),
       wake_(std::move(wake)),
       beforeBlocking_(std::move(beforeBlocking)),
-      timing_(timing) {}
+      timing_(timing),
+      readSize_(isatty(fd) == 1 ? 1 : kReadSize) {}
 
 Key FdKeySource::nextKey() {
   for (;;) {
@@ -39,8 +61,12 @@ Key FdKeySource::nextKey() {
         return Key{KeyKind::Interrupted};
       }
       if (ready_.empty()) {
+        const bool inSequence = decoder_.pending() != KeyDecoder::Wait::None;
         const KeyDecoder::Keys keys = decoder_.feed(queued_.front());
         queued_.pop_front();
+        // The LF of a CR LF pair gives no key either, but is no sequence.
+        bytesWithoutKey_ = keys.empty() && (bytesWithoutKey_ || inSequence ||
+                                            decoder_.pending() != KeyDecoder::Wait::None);
         ready_.insert(ready_.end(), keys.begin(), keys.end());
         continue;
       }
@@ -49,9 +75,14 @@ Key FdKeySource::nextKey() {
       return key;
     }
     if (ended_) {
-      // An ESC as the last byte of the input is still the Esc key.
+      // An ESC as the last byte of the input is still the Esc key; a sequence
+      // the input cut short, or one that names no key, is a key refused.
       const auto key = decoder_.expire();
-      return key ? *key : Key{KeyKind::EndOfInput};
+      const bool cutShort = std::exchange(bytesWithoutKey_, false);
+      if (key) {
+        return *key;
+      }
+      return Key{cutShort ? KeyKind::Refused : KeyKind::EndOfInput};
     }
     int timeoutMs = -1;
     if (timing_ == EscapeTiming::Timed) {
@@ -73,6 +104,7 @@ Key FdKeySource::nextKey() {
       case WaitResult::Interrupted:
         return Key{KeyKind::Interrupted};
       case WaitResult::TimedOut:
+        bytesWithoutKey_ = false;
         if (const auto key = decoder_.expire()) {
           return *key;
         }
@@ -80,35 +112,104 @@ Key FdKeySource::nextKey() {
       case WaitResult::Ready:
         ended_ = !readMore();
         break;
+      case WaitResult::Woken:
+        break;
     }
   }
+}
+
+std::optional<int> FdKeySource::awaitCursorReport(int timeoutMs) {
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  end.tv_sec += timeoutMs / 1000;
+  end.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+  for (;;) {
+    if (const std::optional<int> row = takeCursorReport()) {
+      return row;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long leftMs = (end.tv_sec - now.tv_sec) * 1000L + (end.tv_nsec - now.tv_nsec) / 1000000L;
+    if (ended_ || leftMs <= 0 || !readable(fd_, static_cast<int>(leftMs))) {
+      return std::nullopt;
+    }
+    ended_ = !readMore();
+  }
+}
+
+std::optional<int> FdKeySource::takeCursorReport() {
+  // ESC [ digits ; digits R, anywhere in what is queued.
+  for (auto start = std::find(queued_.begin(), queued_.end(), kEscape); start != queued_.end();
+       start = std::find(start + 1, queued_.end(), kEscape)) {
+    auto at = start + 1;
+    if (at == queued_.end() || *at != '[') {
+      continue;
+    }
+    int row = 0;
+    bool rowDigits = false;
+    for (++at; at != queued_.end() && isDigit(*at); ++at) {
+      row = std::min(row * 10 + (*at - '0'), 100000);
+      rowDigits = true;
+    }
+    if (!rowDigits || at == queued_.end() || *at != ';') {
+      continue;
+    }
+    bool columnDigits = false;
+    for (++at; at != queued_.end() && isDigit(*at); ++at) {
+      columnDigits = true;
+    }
+    if (!columnDigits || at == queued_.end() || *at != 'R') {
+      continue;
+    }
+    queued_.erase(start, at + 1);
+    return row;
+  }
+  return std::nullopt;
 }
 
 FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {
   std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{wake_.fd, POLLIN, 0}};
   const nfds_t count = wake_.fd >= 0 ? 2 : 1;
   const timespec timeout = milliseconds(timeoutMs);
-  for (;;) {
-    const int ready = ppoll(fds.data(), count, timeoutMs < 0 ? nullptr : &timeout,
-                            waitMask_ ? &*waitMask_ : nullptr);
-    if (ready < 0) {
+  const int ready = ppoll(fds.data(), count, timeoutMs < 0 ? nullptr : &timeout,
+                          waitMask_ ? &*waitMask_ : nullptr);
+  if (ready < 0) {
+    if (errno != EINTR) {
       // Any other failure shows up again in the read, which ends the input.
-      return errno == EINTR ? WaitResult::Interrupted : WaitResult::Ready;
+      return WaitResult::Ready;
     }
-    if (ready == 0) {
-      return WaitResult::TimedOut;
+    // A resize or a continue interrupts the wait as well as waking it: it is
+    // seen to here, once.
+    if (count == 2 && readable(wake_.fd, 0)) {
+      woken();
     }
-    if (count == 2 && fds[1].revents != 0) {
-      std::array<char, 64> drained{};
-      while (read(wake_.fd, drained.data(), drained.size()) > 0) {
-      }
-      wake_.onWake();
-      if (fds[0].revents == 0) {
-        continue;
-      }
-    }
-    return WaitResult::Ready;
+    return WaitResult::Interrupted;
   }
+  if (ready == 0) {
+    return WaitResult::TimedOut;
+  }
+  if (count == 2 && fds[1].revents != 0) {
+    woken();
+    return WaitResult::Woken;
+  }
+  return WaitResult::Ready;
+}
+
+void FdKeySource::takeWake() {
+  if (wake_.fd >= 0 && readable(wake_.fd, 0)) {
+    woken();
+  }
+}
+
+bool FdKeySource::wakePending() const {
+  return wake_.fd >= 0 && readable(wake_.fd, 0);
+}
+
+void FdKeySource::woken() {
+  do {
+    drain(wake_.fd);
+  } while (readable(wake_.fd, KeyWake::kBurstGapMs));
+  wake_.onWake();
 }
 
 bool FdKeySource::signalArrived() {
@@ -121,7 +222,7 @@ bool FdKeySource::signalArrived() {
 
 bool FdKeySource::readMore() {
   std::array<unsigned char, kReadSize> buffer{};
-  const ssize_t count = read(fd_, buffer.data(), buffer.size());
+  const ssize_t count = read(fd_, buffer.data(), readSize_);
   if (count > 0) {
     queued_.insert(queued_.end(), buffer.begin(), buffer.begin() + count);
     return true;

@@ -184,7 +184,7 @@ class WindowTest : public testing::Test {
   }
   void resize(TerminalSize size) {
     window_.resize(size.lines, size.columns);
-    display_.redraw(size);
+    display_.redraw(size, false);
     window_.take(out_.drain());
   }
   void expectCursor(int line, int column) const {
@@ -404,7 +404,7 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
       screen.flush();
       window.take(out.drain());
       if (++flushes % 7 == 0) {
-        display.redraw(size);
+        display.redraw(size, false);
         VtWindow fresh(size.lines, size.columns);
         fresh.take(out.drain());
         ASSERT_EQ(window.rows(), fresh.rows()) << "step " << step;
@@ -416,7 +416,7 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
     if (chance(1)) {
       size = test.sizes[static_cast<std::size_t>(step) % test.sizes.size()];
       window.resize(size.lines, size.columns);
-      display.redraw(size);
+      display.redraw(size, false);
       window.take(out.drain());
     }
   }

@@ -184,14 +184,14 @@ TEST_F(PtyProgramTest, PutsTheTerminalBackWhenKilledWhileItsOutputIsBlocked) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   // Behind whatever part of its last write got out: the scrolling region
   // reset, the cursor to column 1 below the screen's last written line (the
-  // terminal turns the line feed into CR LF), shown, in its normal shape;
-  // then nothing.
+  // terminal turns the line feed into CR LF), the rows below erased, the
+  // cursor shown (its shape was never changed); then nothing.
   const std::string reset = "\x1b[r\x1b[";
   const std::size_t start = written.rfind(reset);
   ASSERT_NE(start, std::string::npos);
   const std::string tail = written.substr(start);
   const std::string line = tail.substr(reset.size(), tail.find(';') - reset.size());
-  EXPECT_EQ(tail, reset + line + ";1H\r\n\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(tail, reset + line + ";1H\r\n\r\x1b[J\x1b[?25h");
   EXPECT_GE(std::atoi(line.c_str()), 1);
   EXPECT_TRUE(sameMode(modeNow(), before_));
 }

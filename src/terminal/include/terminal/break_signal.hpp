@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <optional>
+
 #include "console/break_flag.hpp"
+#include "terminal/signal_scope.hpp"
 
 namespace terminal {
 
@@ -19,12 +22,11 @@ class BreakSignal {
 
   [[nodiscard]] const sigset_t& waitMask() const { return waitMask_; }
   // False when SIGINT stays ignored.
-  [[nodiscard]] bool catchesSignal() const { return installed_; }
+  [[nodiscard]] bool catchesSignal() const { return scope_->installed(); }
 
  private:
-  bool installed_ = false;
-  struct sigaction previousAction_ {};
   sigset_t previousMask_{};
+  std::optional<SignalScope> scope_;
   sigset_t waitMask_{};
 };
 
