@@ -9,6 +9,8 @@
 #include <ctime>
 #include <utility>
 
+#include "terminal/terminal_mode.hpp"
+
 namespace terminal {
 namespace {
 
@@ -17,6 +19,8 @@ using console::KeyKind;
 
 constexpr std::size_t kReadSize = 4096;
 constexpr unsigned char kEscape = 0x1b;
+constexpr unsigned char kLineFeed = 0x0a;
+constexpr unsigned char kCarriageReturn = 0x0d;
 
 timespec milliseconds(int ms) {
   return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -50,7 +54,8 @@ FdKeySource::FdKeySource(int fd, std::optional<sigset_t> waitMask, KeyWake wake,
       wake_(std::move(wake)),
       beforeBlocking_(std::move(beforeBlocking)),
       timing_(timing),
-      readSize_(isatty(fd) == 1 ? 1 : kReadSize) {}
+      readSize_(isatty(fd) == 1 ? 1 : kReadSize),
+      lineEndsSwapped_(swapsLineEnds(fd)) {}
 
 Key FdKeySource::nextKey() {
   for (;;) {
@@ -62,7 +67,7 @@ Key FdKeySource::nextKey() {
       }
       if (ready_.empty()) {
         const bool inSequence = decoder_.pending() != KeyDecoder::Wait::None;
-        const KeyDecoder::Keys keys = decoder_.feed(queued_.front());
+        const KeyDecoder::Keys keys = decoder_.feed(asTyped(queued_.front()));
         queued_.pop_front();
         // The LF of a CR LF pair gives no key either, but is no sequence.
         bytesWithoutKey_ = keys.empty() && (bytesWithoutKey_ || inSequence ||
@@ -210,6 +215,13 @@ void FdKeySource::woken() {
     drain(wake_.fd);
   } while (readable(wake_.fd, KeyWake::kBurstGapMs));
   wake_.onWake();
+}
+
+unsigned char FdKeySource::asTyped(unsigned char byte) const {
+  if (lineEndsSwapped_ && (byte == kLineFeed || byte == kCarriageReturn)) {
+    return byte == kLineFeed ? kCarriageReturn : kLineFeed;
+  }
+  return byte;
 }
 
 bool FdKeySource::signalArrived() {

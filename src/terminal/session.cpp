@@ -3,8 +3,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/screen.hpp"
@@ -158,14 +160,51 @@ class PipedSession final : public Session {
   PipeEntryKeys entryKeys_{keys_, display_};
 };
 
+// A terminal that cannot move its cursor (TERM says so): it stays in its own
+// line mode, echoing and editing each line itself, and the dialogue is
+// written as plain lines, each prompt before its line is read. No control
+// sequence is sent; Ctrl+C (SIGINT) is the break.
+class LineSession final : public Session {
+ public:
+  explicit LineSession(console::BreakFlag& breakFlag) : breakSignal_(breakFlag) {}
+  LineSession(const LineSession&) = delete;
+  LineSession& operator=(const LineSession&) = delete;
+
+  ~LineSession() override { display_.finish(); }
+
+  int lineWidth() const override { return kWideLine; }
+  int scrollHeight() const override { return kScrollHeight; }
+  console::Display& display() override { return display_; }
+  console::KeySource& keys() override { return entryKeys_; }
+
+ private:
+  BreakSignal breakSignal_;
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, PipeDisplay::Entries::EchoedByTheTerminal};
+  FdKeySource keys_{STDIN_FILENO,
+                    breakSignal_.waitMask(),
+                    {},
+                    [this] { display_.showAll(); },
+                    EscapeTiming::Untimed};
+  PipeEntryKeys entryKeys_{keys_, display_};
+};
+
+// TERM unset, empty or "dumb": a terminal that takes no control sequences.
+bool cannotMoveTheCursor() {
+  const char* const name = std::getenv("TERM");
+  return name == nullptr || *name == '\0' || std::string_view(name) == "dumb";
+}
+
 }  // namespace
 
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
+  const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  if (onTerminal && cannotMoveTheCursor()) {
+    return std::make_unique<LineSession>(breakFlag);
+  }
   termios saved{};
   // Started in the background, the program takes the terminal (its mode
   // included) only once the shell has brought it to the foreground.
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && waitForForeground(STDIN_FILENO) &&
-      tcgetattr(STDIN_FILENO, &saved) == 0) {
+  if (onTerminal && waitForForeground(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }
   return std::make_unique<PipedSession>(breakFlag);

@@ -81,6 +81,8 @@ class FdKeySource final : public console::KeySource {
   bool signalArrived();
   // Drains the wake descriptor and waits for the burst to end; then onWake.
   void woken();
+  // The byte as typed, on a terminal that swaps CR and LF.
+  [[nodiscard]] unsigned char asTyped(unsigned char byte) const;
   // Takes a cursor position report out of the queue.
   std::optional<int> takeCursorReport();
   // Reads what is there into the queue; false at the end of the input.
@@ -92,6 +94,7 @@ class FdKeySource final : public console::KeySource {
   std::function<void()> beforeBlocking_;
   EscapeTiming timing_;
   std::size_t readSize_;
+  bool lineEndsSwapped_;
   KeyDecoder decoder_;
   // Bytes fed to the decoder since it last gave a key.
   bool bytesWithoutKey_ = false;

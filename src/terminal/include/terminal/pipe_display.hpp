@@ -19,9 +19,16 @@ namespace terminal {
 // held) only by showAll(), which the key source calls when it is about to
 // wait for input that is not there yet: so the prompt "? " reaches a program
 // on the other end before it answers. Erased positions are not written.
+//
+// On a terminal in its own line mode (one that cannot move the cursor) the
+// terminal has shown each entry as it was typed, and its line end after
+// Enter: the entries are left out, and so is the line end behind an entry
+// ended by Enter.
 class PipeDisplay final : public console::Display {
  public:
-  PipeDisplay(int outFd, int scrollHeight);
+  enum class Entries { Written, EchoedByTheTerminal };
+
+  PipeDisplay(int outFd, int scrollHeight, Entries entries = Entries::Written);
 
   void clear() override;
   void putChar(int line, int column, char character) override;
@@ -61,9 +68,13 @@ class PipeDisplay final : public console::Display {
   // Writes what was taken, or throws OutputFailure.
   void writeOrThrow();
   std::string& row(int line);
+  // The entry ends and the terminal has shown it: what is written next
+  // follows it, after its line end if it ended by Enter.
+  void skipEchoedEntry(bool lineEnded);
 
   int outFd_;
   int scrollHeight_;
+  Entries entries_;
   // Characters by column; kUnwritten where nothing was written (or it was
   // erased). A row's text ends at its last written character.
   std::vector<std::string> rows_;
