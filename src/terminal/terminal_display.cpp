@@ -142,14 +142,25 @@ void TerminalDisplay::flush() {
     }
   }
   int lastWrittenRow = 0;
+  std::vector<std::string> texts;
   for (int row = 0; row < size_.lines; ++row) {
-    const std::string text = rowText(view, view.top + row);
-    WindowRow& shown = shown_[static_cast<std::size_t>(row)];
-    if (!shownKnown_ || shown.text != text) {
-      rewriteRow(row, text);
-    }
-    if (text.find_first_not_of(kBlank) != std::string::npos) {
+    texts.push_back(rowText(view, view.top + row));
+    if (texts.back().find_first_not_of(kBlank) != std::string::npos) {
       lastWrittenRow = row + 1;
+    }
+  }
+  for (int row = 0; row < size_.lines; ++row) {
+    const std::string& text = texts[static_cast<std::size_t>(row)];
+    WindowRow& shown = shown_[static_cast<std::size_t>(row)];
+    if (!shownKnown_ && row >= lastWrittenRow) {
+      // The blank rows below everything written, drawn again: erased at once.
+      if (row == lastWrittenRow) {
+        moveTo(Position{row + 1, 1});
+        out_ += sequences::kEraseBelow;
+      }
+      shown.text = text;
+    } else if (!shownKnown_ || shown.text != text) {
+      rewriteRow(row, text);
     }
     const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
     shown.piece = index < view.pieces.size() ? view.pieces[index] : LinePiece{};

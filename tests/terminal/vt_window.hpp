@@ -144,6 +144,15 @@ class VtWindow {
       }
       std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
                 rows_[index(line_)].end(), ' ');
+    } else if (final == 'J' && numbers.front() == 0) {
+      if (pendingWrap_) {
+        ADD_FAILURE() << "an erase at the column that waits to wrap";
+      }
+      std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
+                rows_[index(line_)].end(), ' ');
+      for (std::size_t row = index(line_) + 1; row < rows_.size(); ++row) {
+        std::fill(rows_[row].begin(), rows_[row].end(), ' ');
+      }
     } else if (final == 'J' && numbers.front() == 2) {
       for (std::string& row : rows_) {
         std::fill(row.begin(), row.end(), ' ');

@@ -12,8 +12,9 @@
 //                    erased screen into their scrollback, so only at start)
 //   ESC [ K          erase from the cursor to the end of its line (a redraw
 //                    rewrites each line in place with it)
-//   ESC [ J          erase from the cursor to the end of the window (below
-//                    the row a signal leaves the cursor on)
+//   ESC [ J          erase from the cursor to the end of the window (the
+//                    blank rows of a redraw; below the row a signal leaves
+//                    the cursor on)
 //   ESC [ 6 n        ask for the cursor's position, answered ESC [ l ; c R
 //                    (after a resize)
 //   ESC [ l ; c H    cursor to line l, column c (where no shorter way gets there)
