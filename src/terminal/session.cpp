@@ -76,10 +76,14 @@ class HeldDisplay final : public console::Display {
     std::optional<int> cursorRow;
     if (!afterStop && writeAll(STDOUT_FILENO, sequences::kCursorPositionQuery)) {
       cursorRow = keys.awaitCursorReport(kCursorReportWaitMs);
-      // An answer for a size that has changed again since tells nothing of
-      // the window now (a redraw for the new size follows).
+      // Resized again meanwhile (the window may take a new size before the
+      // terminal tells of it): the answer may be for another size, and the
+      // screen is drawn once the terminal has told, with its own answer.
+      if (keys.wakePending()) {
+        return;
+      }
       const TerminalSize now = querySize(STDOUT_FILENO);
-      if (now.lines != size.lines || now.columns != size.columns || keys.wakePending()) {
+      if (now.lines != size.lines || now.columns != size.columns || cursorRow > size.lines) {
         cursorRow.reset();
       }
     }
