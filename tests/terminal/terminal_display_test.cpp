@@ -6,10 +6,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/break_flag.hpp"
+#include "console/console.hpp"
 #include "console/screen.hpp"
 #include "support/case_name.hpp"
+#include "support/scripted_keys.hpp"
 #include "terminal/test_pipe.hpp"
 #include "terminal/vt_window.hpp"
 
@@ -425,6 +429,97 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChangingWindowTest, testing::ValuesIn(kChangingWindows),
                          testing_support::CaseName());
+
+// The console typing into a small window, as a user would, each key drawn
+// before the next is read.
+class TypedIntoAWindowTest : public testing::Test {
+ protected:
+  static constexpr int kLineWidth = 40;
+
+  TypedIntoAWindowTest(TerminalSize size)
+      : size_(size),
+        window_(size.lines, size.columns),
+        display_(out_.writeEnd(), kLineWidth, 24, size, record_),
+        console_(display_, keys_, breakFlag_, kLineWidth, 24) {
+    keys_.beforeEachRead([this] {
+      window_.take(out_.drain());
+      EXPECT_TRUE(window_.cursorShown());
+      shown_ = window_.rows();
+      cursor_ = {window_.cursorLine(), window_.cursorColumn()};
+    });
+  }
+
+  // Types the keys, then the input ends; what the window showed while the
+  // last key was awaited.
+  void typeAll() { console_.readText(); }
+
+  TerminalSize size_;
+  TestPipe out_;
+  CursorRecord record_;
+  VtWindow window_;
+  TerminalDisplay display_;
+  console::ScriptedKeys keys_;
+  console::BreakFlag breakFlag_;
+  console::Console console_;
+  std::vector<std::string> shown_;
+  std::pair<int, int> cursor_;
+};
+
+class ThreeRowWindowTest : public TypedIntoAWindowTest {
+ protected:
+  ThreeRowWindowTest() : TypedIntoAWindowTest({3, 20}) {}
+};
+
+TEST_F(ThreeRowWindowTest, ALongEntryWalkedBackShowsTheCursorsRow) {
+  // 70 digits take four rows of 20 columns; walked back 60 characters, the
+  // cursor stands on the entry's first row, which the window must show
+  // though the rows written below it do not fit.
+  const std::string digits(70, '7');
+  keys_.then(digits, std::vector<console::Key>(60, console::Key{console::KeyKind::Left}));
+  typeAll();
+  EXPECT_EQ(cursor_, std::pair(1, 13));
+  EXPECT_EQ(shown_.front(), "? " + digits.substr(0, 18));
+}
+
+class TwentyColumnWindowTest : public TypedIntoAWindowTest {
+ protected:
+  TwentyColumnWindowTest() : TypedIntoAWindowTest({25, 20}) {}
+};
+
+TEST_F(TwentyColumnWindowTest, ACursorAtTheLastColumnStaysOnItsRow) {
+  // "? " and 17 characters: the cursor behind them stands at column 20, on
+  // the row of the entry, not on the next.
+  keys_.then(std::string(17, '5'));
+  typeAll();
+  EXPECT_EQ(cursor_, std::pair(1, 20));
+  EXPECT_EQ(shown_.front(), "? " + std::string(17, '5'));
+}
+
+TEST_F(WindowTest, ARedrawAfterAStopShowsTheCursorThatWasHiddenMeanwhile) {
+  put(8, 1, "? ");
+  display_.moveCursor(8, 3);
+  display_.setCursorVisible(true);
+  flush();
+  // While stopped, something else hid the cursor.
+  window_.take("\x1b[?25l");
+  display_.redraw({25, 80}, true);
+  window_.take(out_.drain());
+  EXPECT_TRUE(window_.cursorShown());
+  expectCursor(8, 3);
+}
+
+TEST_F(WindowTest, TheInsertShapeIsSetAgainAfterAStopOnlyWhenInUse) {
+  display_.setCursorVisible(true);
+  display_.redraw({25, 80}, true);
+  EXPECT_EQ(out_.drain().find(" q"), std::string::npos);
+  display_.setCursorShape(CursorShape::Insert);
+  flush();
+  display_.redraw({25, 80}, true);
+  EXPECT_NE(out_.drain().find("\x1b[6 q"), std::string::npos);
+  // A resize leaves the shape as it is.
+  display_.redraw({25, 80}, false);
+  EXPECT_EQ(out_.drain().find(" q"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace terminal

@@ -250,5 +250,28 @@ TEST(GuardEndTest, PutsEverythingBackWhenTheDisplayLeftTheCursorHidden) {
   EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;1H\x1b[?25h");
 }
 
+TEST(GuardEndTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  // Started under nohup: the hangup that comes is ignored, as before the
+  // guard, and nothing is written.
+  TestPipe output;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGHUP, SIG_IGN);
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
+    recordScreen(guard, 8);
+    raise(SIGHUP);
+    _exit(kNotEnded);
+  }
+  output.closeWriteEnd();
+  const std::string written = readToEnd(output.readEnd());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kNotEnded);
+  // The child leaves by _exit, past the guard's own end: nothing at all.
+  EXPECT_EQ(written, "");
+}
+
 }  // namespace
 }  // namespace terminal
