@@ -521,5 +521,46 @@ TEST_F(WindowTest, TheInsertShapeIsSetAgainAfterAStopOnlyWhenInUse) {
   EXPECT_EQ(out_.drain().find(" q"), std::string::npos);
 }
 
+TEST(GrowingWindowTest, RowsPulledBackFromTheHistoryThatAreNotTheScreensGoBackThere) {
+  TestPipe out;
+  CursorRecord record;
+  VtWindow window(20, 80);
+  // A line of the shell's, scrolled into the history before the program.
+  window.take("OLD" + std::string(20, '\n'));
+  TerminalDisplay display(out.writeEnd(), 80, 24, {20, 80}, record);
+  display.clear();
+  display.setCursorVisible(true);
+  // The screen written line by line, as the dialogue writes it: its first
+  // rows scroll into the history above the window.
+  for (int line = 1; line < 24; ++line) {
+    const std::string text = "LINE " + std::to_string(line);
+    for (std::size_t column = 0; column < text.size(); ++column) {
+      display.putChar(line, static_cast<int>(column) + 1, text[column]);
+    }
+    display.moveCursor(line + 1, 1);
+    display.flush();
+  }
+  display.putChar(24, 1, '?');
+  display.moveCursor(24, 3);
+  display.flush();
+  window.take(out.drain());
+  // Grown to 25 rows, the terminal pulls back the screen's 4 rows above the
+  // window and the shell's line: the cursor is a row lower than the screen
+  // has it, and tells so when asked.
+  window.growPullingBack(25);
+  display.redraw({25, 80}, false, window.cursorLine());
+  window.take(out.drain());
+  std::vector<std::string> expected;
+  for (int line = 1; line < 24; ++line) {
+    expected.push_back("LINE " + std::to_string(line));
+  }
+  expected.insert(expected.end(), {"?", ""});
+  EXPECT_EQ(window.rows(), expected);
+  EXPECT_EQ(window.cursorLine(), 24);
+  EXPECT_EQ(window.cursorColumn(), 3);
+  ASSERT_EQ(window.history().size(), 1U);
+  EXPECT_EQ(window.history().front().substr(0, 4), "OLD ");
+}
+
 }  // namespace
 }  // namespace terminal

@@ -60,6 +60,20 @@ class VtWindow {
     pendingWrap_ = false;
   }
 
+  // Taller by so many rows, as tmux grows: rows come back from the history
+  // into the top, as many as it holds, the rows shown and the cursor moving
+  // down with them; blank rows below for the rest.
+  void growPullingBack(int lines) {
+    const auto pulled = std::min(static_cast<std::size_t>(lines - lines_), history_.size());
+    rows_.insert(rows_.begin(), history_.end() - static_cast<std::ptrdiff_t>(pulled),
+                 history_.end());
+    history_.resize(history_.size() - pulled);
+    line_ += static_cast<int>(pulled);
+    lines_ = lines;
+    rows_.resize(static_cast<std::size_t>(lines),
+                 std::string(static_cast<std::size_t>(columns_), ' '));
+  }
+
   // The rows, trailing blanks removed.
   std::vector<std::string> rows() const {
     std::vector<std::string> trimmed;

@@ -132,10 +132,15 @@ TEST_F(WindowGrowthTest, ShrunkAndGrownBackShowsTheWholeScreenAgain) {
   pane_ = run("tmux", 80, kPaneLines, "", twoValuations());
   const auto fresh = run("fresh", 80, kPaneLines, "", twoValuations());
   expectAsAFreshRun(*fresh);
+  // Grown back once the short window is drawn: tmux pulls back from its
+  // history more rows than the screen has above the window.
   resize(80, 10);
+  expectLine(10, "?");
+  expectCursor("10;3");
   resize(80, kPaneLines);
-  // The history is not checked: tmux may answer where its cursor is for a
-  // size it has not told of yet, and a line may be lost.
+  // The history is not checked: tmux 3.3a answers the program's question
+  // where its cursor is as if the window had not grown yet, and one row
+  // that tmux pulled back from its history is drawn over.
   expectAsAFreshRun(*fresh, false);
 }
 
