@@ -77,6 +77,7 @@ void TerminalDisplay::clear() {
   // The clear leaves the window blank and its cursor at the top left.
   terminalCursor_ = Position{};
   shownKnown_ = true;
+  windowAtScreenTop_ = true;
   moveCursor(1, 1);
 }
 
@@ -136,11 +137,13 @@ void TerminalDisplay::flush() {
   }
   const Layout view = layout();
   if (shownKnown_) {
-    const int moved = rowsMovedUp(view);
-    if (moved > 0 && moved < shownAreaRows_) {
-      scrollWindow(moved);
+    // Just cleared, the window shows the screen from its top.
+    const int moved = windowAtScreenTop_ ? view.top : rowsMovedUp(view);
+    if (moved > 0) {
+      scrollWindow(view, moved);
     }
   }
+  windowAtScreenTop_ = false;
   int lastWrittenRow = 0;
   std::vector<std::string> texts;
   for (int row = 0; row < size_.lines; ++row) {
@@ -301,7 +304,7 @@ void TerminalDisplay::forgetWindow() {
   terminalCursor_.reset();
 }
 
-void TerminalDisplay::scrollWindow(int rows) {
+void TerminalDisplay::scrollWindow(const Layout& view, int rows) {
   // No scrolling region is ever set: a terminal drops it whenever its window
   // is resized, which may happen between the program's look at the size and
   // its write. The rows below the area (line 25 and any below the screen)
@@ -309,15 +312,35 @@ void TerminalDisplay::scrollWindow(int rows) {
   // Line feeds at the window's last row scroll the whole window, and what
   // leaves its top goes to the terminal's history, as with any output;
   // deleting lines would drop it.
-  const int column = terminalCursor_ ? terminalCursor_->column : 1;
-  moveTo(Position{size_.lines, column});
-  for (int count = 0; count < rows; ++count) {
-    out_ += sequences::kLineFeed;
+  const int lastRow = size_.lines - 1;
+  // The rows about to leave go to the history as the screen has them.
+  for (int row = 0; row < std::min(rows, size_.lines); ++row) {
+    const int index = view.top - rows + row;
+    if (index >= 0) {
+      const std::string text = rowText(view, index);
+      if (text != shown_[static_cast<std::size_t>(row)].text) {
+        rewriteRow(row, text);
+      }
+    }
   }
-  terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
-  std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
-  std::fill(shown_.end() - rows, shown_.end(),
-            WindowRow{std::string(static_cast<std::size_t>(size_.columns), kBlank), {}});
+  for (int step = 1; step <= rows; ++step) {
+    const int column = terminalCursor_ ? terminalCursor_->column : 1;
+    moveTo(Position{size_.lines, column});
+    out_ += sequences::kLineFeed;
+    terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
+    std::rotate(shown_.begin(), shown_.begin() + 1, shown_.end());
+    shown_.back() = WindowRow{std::string(static_cast<std::size_t>(size_.columns), kBlank), {}};
+    // A row that comes in at the bottom and leaves at the top before the
+    // window is drawn, when more rows scroll than the window has: written
+    // on its way, so that the history holds it.
+    const int index = view.top - rows + lastRow + step;
+    if (index < view.top) {
+      const std::string text = rowText(view, index);
+      if (text != shown_.back().text) {
+        rewriteRow(lastRow, text);
+      }
+    }
+  }
 }
 
 void TerminalDisplay::rewriteRow(int row, const std::string& text) {

@@ -92,8 +92,8 @@ const GrowthCase kGrowths[] = {
     {"From80x20", 80, 20, "", true},
     {"From40x10", 40, 10, "", true},
     {"From30x12", 30, 12, "", true},
-    {"From20x8", 20, 8, "", false},
-    {"From5x5", 5, 5, "", false},
+    {"From20x8", 20, 8, "", true},
+    {"From5x5", 5, 5, "", true},
     {"From80x10BelowLines", 80, 10, "seq 40; ", true},
     {"From40x10BelowLines", 40, 10, "seq 40; ", true},
 };

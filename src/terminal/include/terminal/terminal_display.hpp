@@ -80,8 +80,9 @@ class TerminalDisplay final : public console::Display {
   // there, as the terminal shows them with its cursor on this row.
   [[nodiscard]] int rowsAboveTheCursor(int cursorRow) const;
   void forgetWindow();
-  // The window's rows up by so many.
-  void scrollWindow(int rows);
+  // The window's rows up by so many, rows of the layout that pass through
+  // the window written on their way.
+  void scrollWindow(const Layout& view, int rows);
   // Contract: the terminal is known to show something else on the row, of
   // the same width, or nothing is known of the row.
   void rewriteRow(int row, const std::string& text);
@@ -127,6 +128,8 @@ class TerminalDisplay final : public console::Display {
   // What the terminal shows, as far as the bytes sent tell.
   std::vector<WindowRow> shown_;
   bool shownKnown_ = false;
+  // Cleared and not yet drawn: the window's first row is the screen's.
+  bool windowAtScreenTop_ = false;
   // The rows of the window, from the first, that show the scrolling area.
   int shownAreaRows_ = 0;
   std::optional<Position> terminalCursor_;
