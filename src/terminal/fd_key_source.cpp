@@ -210,6 +210,7 @@ bool FdKeySource::wakePending() const {
   return wake_.fd >= 0 && readable(wake_.fd, 0);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): onWake draws the screen again
 void FdKeySource::woken() {
   do {
     drain(wake_.fd);

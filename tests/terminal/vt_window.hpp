@@ -114,6 +114,18 @@ class VtWindow {
     }
   }
 
+  // ESC [ K: to the end of the row; ESC [ J: and every row below.
+  void eraseFromCursor(bool rowsBelow) {
+    if (pendingWrap_) {
+      ADD_FAILURE() << "an erase at the column that waits to wrap";
+    }
+    std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
+              rows_[index(line_)].end(), ' ');
+    for (std::size_t row = index(line_) + 1; rowsBelow && row < rows_.size(); ++row) {
+      std::fill(rows_[row].begin(), rows_[row].end(), ' ');
+    }
+  }
+
   std::size_t sequence(std::string_view bytes, std::size_t start) {
     std::size_t i = start + 1;
     if (i >= bytes.size() || bytes[i] != '[') {
@@ -152,21 +164,8 @@ class VtWindow {
       line_ = std::min(number(0), lines_);
       column_ = std::min(number(1), columns_);
       pendingWrap_ = false;
-    } else if (final == 'K' && numbers.front() == 0) {
-      if (pendingWrap_) {
-        ADD_FAILURE() << "an erase at the column that waits to wrap";
-      }
-      std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
-                rows_[index(line_)].end(), ' ');
-    } else if (final == 'J' && numbers.front() == 0) {
-      if (pendingWrap_) {
-        ADD_FAILURE() << "an erase at the column that waits to wrap";
-      }
-      std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
-                rows_[index(line_)].end(), ' ');
-      for (std::size_t row = index(line_) + 1; row < rows_.size(); ++row) {
-        std::fill(rows_[row].begin(), rows_[row].end(), ' ');
-      }
+    } else if ((final == 'K' || final == 'J') && numbers.front() == 0) {
+      eraseFromCursor(final == 'J');
     } else if (final == 'J' && numbers.front() == 2) {
       for (std::string& row : rows_) {
         std::fill(row.begin(), row.end(), ' ');
