@@ -66,6 +66,10 @@ Key FdKeySource::nextKey() {
         return Key{KeyKind::Interrupted};
       }
       if (ready_.empty()) {
+        if (lateReports_ > 0 && takeCursorReport()) {
+          --lateReports_;
+          continue;
+        }
         const bool inSequence = decoder_.pending() != KeyDecoder::Wait::None;
         const KeyDecoder::Keys keys = decoder_.feed(asTyped(queued_.front()));
         queued_.pop_front();
@@ -130,12 +134,18 @@ std::optional<int> FdKeySource::awaitCursorReport(int timeoutMs) {
   end.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
   for (;;) {
     if (const std::optional<int> row = takeCursorReport()) {
-      return row;
+      if (lateReports_ == 0) {
+        return row;
+      }
+      // The answer to an earlier question, which came too late.
+      --lateReports_;
+      continue;
     }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long leftMs = (end.tv_sec - now.tv_sec) * 1000L + (end.tv_nsec - now.tv_nsec) / 1000000L;
     if (ended_ || leftMs <= 0 || !readable(fd_, static_cast<int>(leftMs))) {
+      ++lateReports_;
       return std::nullopt;
     }
     ended_ = !readMore();

@@ -91,9 +91,9 @@ class HeldDisplay final : public console::Display {
   }
 
  private:
-  // A terminal answers at once; one that does not answer costs this much
-  // delay, once per resize.
-  static constexpr int kCursorReportWaitMs = 500;
+  // A terminal answers at once, even a busy one within this; one that does
+  // not answer costs this much delay, once per resize.
+  static constexpr int kCursorReportWaitMs = 1000;
 
   TerminalDisplay& display_;
   TerminalGuard& guard_;

@@ -138,9 +138,10 @@ TEST_F(WindowGrowthTest, ShrunkAndGrownBackShowsTheWholeScreenAgain) {
   expectLine(10, "?");
   expectCursor("10;3");
   resize(80, kPaneLines);
-  // The history is not checked: tmux 3.3a answers the program's question
-  // where its cursor is as if the window had not grown yet, and one row
-  // that tmux pulled back from its history is drawn over.
+  // The history is not checked: here tmux 3.3a answers the question where
+  // its cursor is, asked after the shrink, as if the window still had 25
+  // rows, so the grown window's answer comes too late to tell, and a row it
+  // pulled back from its history is drawn over.
   expectAsAFreshRun(*fresh, false);
 }
 

@@ -68,7 +68,8 @@ class FdKeySource final : public console::KeySource {
 
   // Reads until a terminal's answer to the cursor position query, ESC [ row ;
   // column R, has come, or for timeoutMs; the bytes around it stay queued as
-  // keys. The row, when it came.
+  // keys. The row, when it came. An answer that comes after its time is
+  // taken out of the keys when it comes, and is no answer to a later query.
   std::optional<int> awaitCursorReport(int timeoutMs);
   // Sees to a wake-up that has come and not yet been seen to, now.
   void takeWake();
@@ -98,6 +99,8 @@ class FdKeySource final : public console::KeySource {
   KeyDecoder decoder_;
   // Bytes fed to the decoder since it last gave a key.
   bool bytesWithoutKey_ = false;
+  // Answers to cursor position queries that are still to come, too late.
+  int lateReports_ = 0;
   std::deque<unsigned char> queued_;
   // Decoded but not yet handed out: the key behind a lone ESC.
   std::deque<console::Key> ready_;
