@@ -66,17 +66,7 @@ Key FdKeySource::nextKey() {
         return Key{KeyKind::Interrupted};
       }
       if (ready_.empty()) {
-        if (lateReports_ > 0 && takeCursorReport()) {
-          --lateReports_;
-          continue;
-        }
-        const bool inSequence = decoder_.pending() != KeyDecoder::Wait::None;
-        const KeyDecoder::Keys keys = decoder_.feed(asTyped(queued_.front()));
-        queued_.pop_front();
-        // The LF of a CR LF pair gives no key either, but is no sequence.
-        bytesWithoutKey_ = keys.empty() && (bytesWithoutKey_ || inSequence ||
-                                            decoder_.pending() != KeyDecoder::Wait::None);
-        ready_.insert(ready_.end(), keys.begin(), keys.end());
+        decodeQueued();
         continue;
       }
       const Key key = ready_.front();
@@ -93,19 +83,7 @@ Key FdKeySource::nextKey() {
       }
       return Key{cutShort ? KeyKind::Refused : KeyKind::EndOfInput};
     }
-    int timeoutMs = -1;
-    if (timing_ == EscapeTiming::Timed) {
-      switch (decoder_.pending()) {
-        case KeyDecoder::Wait::None:
-          break;
-        case KeyDecoder::Wait::LoneEscape:
-          timeoutMs = kLoneEscapeMs;
-          break;
-        case KeyDecoder::Wait::SequenceByte:
-          timeoutMs = kSequenceByteMs;
-          break;
-      }
-    }
+    const int timeoutMs = escapeWaitMs();
     if (timeoutMs < 0 && beforeBlocking_) {
       beforeBlocking_();
     }
@@ -125,6 +103,35 @@ Key FdKeySource::nextKey() {
         break;
     }
   }
+}
+
+void FdKeySource::decodeQueued() {
+  if (lateReports_ > 0 && takeCursorReport()) {
+    --lateReports_;
+    return;
+  }
+  const bool inSequence = decoder_.pending() != KeyDecoder::Wait::None;
+  const KeyDecoder::Keys keys = decoder_.feed(asTyped(queued_.front()));
+  queued_.pop_front();
+  // The LF of a CR LF pair gives no key either, but is no sequence.
+  bytesWithoutKey_ = keys.empty() && (bytesWithoutKey_ || inSequence ||
+                                      decoder_.pending() != KeyDecoder::Wait::None);
+  ready_.insert(ready_.end(), keys.begin(), keys.end());
+}
+
+int FdKeySource::escapeWaitMs() const {
+  if (timing_ == EscapeTiming::Untimed) {
+    return -1;
+  }
+  switch (decoder_.pending()) {
+    case KeyDecoder::Wait::None:
+      break;
+    case KeyDecoder::Wait::LoneEscape:
+      return kLoneEscapeMs;
+    case KeyDecoder::Wait::SequenceByte:
+      return kSequenceByteMs;
+  }
+  return -1;
 }
 
 std::optional<int> FdKeySource::awaitCursorReport(int timeoutMs) {

@@ -82,6 +82,11 @@ class FdKeySource final : public console::KeySource {
   bool signalArrived();
   // Drains the wake descriptor and waits for the burst to end; then onWake.
   void woken();
+  // Feeds the next queued byte to the decoder (or takes a late cursor report
+  // out of the queue); the keys it completes are ready.
+  void decodeQueued();
+  // How long to wait for the next byte of a sequence begun; -1: no limit.
+  [[nodiscard]] int escapeWaitMs() const;
   // The byte as typed, on a terminal that swaps CR and LF.
   [[nodiscard]] unsigned char asTyped(unsigned char byte) const;
   // Takes a cursor position report out of the queue.
