@@ -95,7 +95,7 @@ std::string Console::readEntry() {
     screen_.setCursorShape(editor.insertMode() ? CursorShape::Insert : CursorShape::Normal);
     switch (outcome) {
       case EditOutcome::Edited:
-        view.show(editor.text(), editor.cursor());
+        view.show(editor.shown(), editor.cursor());
         break;
       case EditOutcome::Refused:
         screen_.bell();
@@ -121,7 +121,7 @@ std::string Console::readEntry() {
 }
 
 void Console::leaveEntry(EntryView& view, const LineEditor& editor) {
-  view.show(editor.text(), editor.length());
+  view.show(editor.shown(), editor.length());
   endLine();
 }
 

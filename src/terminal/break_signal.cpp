@@ -19,24 +19,12 @@ void onBreak(int /*signal*/) {
 BreakSignal::BreakSignal(console::BreakFlag& breakFlag) : flag_(&breakFlag) {
   sigprocmask(SIG_SETMASK, nullptr, &waitMask_);
   sigdelset(&waitMask_, SIGINT);
-  sigaction(SIGINT, nullptr, &previousAction_);
-  if (previousAction_.sa_handler == SIG_IGN) {
-    return;
-  }
   handlerFlag.store(&breakFlag);
-  struct sigaction action {};
-  action.sa_handler = onBreak;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  installed_ = true;
+  scope_.emplace(SIGINT, onBreak, SA_RESTART);
 }
 
 BreakSignal::~BreakSignal() {
-  if (!installed_) {
-    return;
-  }
-  sigaction(SIGINT, &previousAction_, nullptr);
+  scope_.reset();
   handlerFlag.store(nullptr);
 }
 

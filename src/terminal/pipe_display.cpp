@@ -15,9 +15,11 @@ constexpr char kUnwritten = '\0';
 
 }  // namespace
 
-PipeDisplay::PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputQueued)
+PipeDisplay::PipeDisplay(int outFd, int scrollHeight, Entries entries,
+                         std::function<bool()> inputQueued)
     : outFd_(outFd),
       scrollHeight_(scrollHeight),
+      entries_(entries),
       inputQueued_(std::move(inputQueued)),
       rows_(console::Screen::kLines) {}
 
@@ -122,7 +124,32 @@ void PipeDisplay::keyTaken(console::KeyKind kind) {
   }
   if (kind == console::KeyKind::Enter || kind == console::KeyKind::Break ||
       kind == console::KeyKind::EndOfInput) {
+    if (entries_ == Entries::EchoedByTheTerminal) {
+      skipEchoedEntry(kind == console::KeyKind::Enter);
+    }
     entryHeld_ = false;
+  }
+}
+
+void PipeDisplay::skipEchoedEntry(bool lineEnded) {
+  // Everything before the entry goes out first (the prompt is out already,
+  // written before the terminal was read).
+  takeFinishedRows();
+  takeMarkerRow();
+  // Nothing is written below an entry while it is edited: the lowest row
+  // that holds anything is its last.
+  int lastRow = entryLine_;
+  for (int line = entryLine_ + 1; line <= scrollHeight_; ++line) {
+    if (!row(line).empty()) {
+      lastRow = line;
+    }
+  }
+  if (lineEnded) {
+    markerLine_ = lastRow + 1;
+    markerColumn_ = 0;
+  } else {
+    markerLine_ = lastRow;
+    markerColumn_ = std::max(row(lastRow).size(), lastRow == entryLine_ ? entryColumn_ : 0);
   }
 }
 

@@ -3,9 +3,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "console/screen.hpp"
 #include "terminal/break_signal.hpp"
+#include "terminal/control_sequences.hpp"
 #include "terminal/fd_key_source.hpp"
+#include "terminal/fd_output.hpp"
 #include "terminal/pipe_display.hpp"
 #include "terminal/terminal_display.hpp"
 #include "terminal/terminal_guard.hpp"
@@ -25,7 +33,10 @@ constexpr int kScrollHeight = console::Screen::kLines - 1;
 // whole screen.
 class HeldDisplay final : public console::Display {
  public:
-  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard) : display_(display), guard_(guard) {}
+  // beforeFlush: sees to a resize or a continue not yet seen to, so that
+  // the screen is drawn once for it, and for the window as it is.
+  HeldDisplay(TerminalDisplay& display, TerminalGuard& guard, std::function<void()> beforeFlush)
+      : display_(display), guard_(guard), beforeFlush_(std::move(beforeFlush)) {}
 
   void clear() override { display_.clear(); }
   void putChar(int line, int column, char character) override {
@@ -38,28 +49,55 @@ class HeldDisplay final : public console::Display {
   void setCursorShape(console::CursorShape shape) override { display_.setCursorShape(shape); }
   void bell() override { display_.bell(); }
   void flush() override {
+    beforeFlush_();
     switch (guard_.hold()) {
       case TerminalGuard::Hold::Kept:
         display_.flush();
         break;
       case TerminalGuard::Hold::Regained:
-        display_.redraw(querySize(STDOUT_FILENO));
+        guard_.takeContinued();
+        display_.redraw(querySize(STDOUT_FILENO), true);
         break;
       case TerminalGuard::Hold::Lost:
         break;
     }
   }
 
-  // After a resize or a continue.
-  void redraw() {
-    if (guard_.hold() != TerminalGuard::Hold::Lost) {
-      display_.redraw(querySize(STDOUT_FILENO));
+  // After a resize or a continue (or a burst of them). After a resize the
+  // terminal is asked where its cursor is now: a window that grew may have
+  // pulled rows back from its history.
+  void redraw(FdKeySource& keys) {
+    const TerminalGuard::Hold hold = guard_.hold();
+    if (hold == TerminalGuard::Hold::Lost) {
+      return;
     }
+    const bool afterStop = guard_.takeContinued() || hold == TerminalGuard::Hold::Regained;
+    const TerminalSize size = querySize(STDOUT_FILENO);
+    std::optional<int> cursorRow;
+    if (!afterStop && writeAll(STDOUT_FILENO, sequences::kCursorPositionQuery)) {
+      cursorRow = keys.awaitCursorReport(kCursorReportWaitMs);
+      // Resized again meanwhile (the window may take a new size before the
+      // terminal tells of it): the answer may be for another size, and the
+      // screen is drawn once the terminal has told, with its own answer.
+      if (keys.wakePending()) {
+        return;
+      }
+      const TerminalSize now = querySize(STDOUT_FILENO);
+      if (now.lines != size.lines || now.columns != size.columns || cursorRow > size.lines) {
+        cursorRow.reset();
+      }
+    }
+    display_.redraw(size, afterStop, cursorRow);
   }
 
  private:
+  // A terminal answers at once, even a busy one within this; one that does
+  // not answer costs this much delay, once per resize.
+  static constexpr int kCursorReportWaitMs = 1000;
+
   TerminalDisplay& display_;
   TerminalGuard& guard_;
+  std::function<void()> beforeFlush_;
 };
 
 // Both ends are terminals: raw mode, drawing, signals.
@@ -70,14 +108,15 @@ class InteractiveSession final : public Session {
         size_(querySize(STDOUT_FILENO)),
         // A terminal narrower than 80 columns gets the 40-column screen.
         lineWidth_(size_.columns < kWideLine ? kNarrowLine : kWideLine),
-        // On a short terminal the scrolling area is the terminal's lines.
-        scrollHeight_(size_.lines < console::Screen::kLines ? size_.lines : kScrollHeight),
+        // On a short terminal too the screen has its 24 lines that scroll: the
+        // window shows their last rows, and a window that grows shows more.
+        scrollHeight_(kScrollHeight),
         // Without SIGINT, Ctrl+C is still the break, as a key.
         guard_(STDIN_FILENO, STDOUT_FILENO, saved, rawMode(saved, !breakSignal_.catchesSignal())),
         display_(STDOUT_FILENO, lineWidth_, scrollHeight_, size_, guard_.cursorRecord()),
-        heldDisplay_(display_, guard_),
+        heldDisplay_(display_, guard_, [this] { keys_.takeWake(); }),
         keys_(STDIN_FILENO, breakSignal_.breakWait(),
-              KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(); }}) {}
+              KeyWake{guard_.wakeFd(), [this] { heldDisplay_.redraw(keys_); }}) {}
   InteractiveSession(const InteractiveSession&) = delete;
   InteractiveSession& operator=(const InteractiveSession&) = delete;
 
@@ -116,7 +155,8 @@ class PipedSession final : public Session {
 
  private:
   BreakSignal breakSignal_;
-  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, [this] { return keys_.hasQueued(); }};
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, PipeDisplay::Entries::Written,
+                       [this] { return keys_.hasQueued(); }};
   FdKeySource keys_{STDIN_FILENO,
                     breakSignal_.breakWait(),
                     {},
@@ -125,14 +165,52 @@ class PipedSession final : public Session {
   PipeEntryKeys entryKeys_{keys_, display_};
 };
 
+// A terminal that cannot move its cursor (TERM says so): it stays in its own
+// line mode, echoing and editing each line itself, and the dialogue is
+// written as plain lines, each prompt before its line is read. No control
+// sequence is sent; Ctrl+C (SIGINT) is the break.
+class LineSession final : public Session {
+ public:
+  explicit LineSession(console::BreakFlag& breakFlag) : breakSignal_(breakFlag) {}
+  LineSession(const LineSession&) = delete;
+  LineSession& operator=(const LineSession&) = delete;
+
+  ~LineSession() override { display_.finish(); }
+
+  int lineWidth() const override { return kWideLine; }
+  int scrollHeight() const override { return kScrollHeight; }
+  console::Display& display() override { return display_; }
+  console::KeySource& keys() override { return entryKeys_; }
+
+ private:
+  BreakSignal breakSignal_;
+  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, PipeDisplay::Entries::EchoedByTheTerminal,
+                       [this] { return keys_.hasQueued(); }};
+  FdKeySource keys_{STDIN_FILENO,
+                    breakSignal_.breakWait(),
+                    {},
+                    [this] { display_.showAll(); },
+                    EscapeTiming::Untimed};
+  PipeEntryKeys entryKeys_{keys_, display_};
+};
+
+// TERM unset, empty or "dumb": a terminal that takes no control sequences.
+bool cannotMoveTheCursor() {
+  const char* const name = std::getenv("TERM");
+  return name == nullptr || *name == '\0' || std::string_view(name) == "dumb";
+}
+
 }  // namespace
 
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
+  const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  if (onTerminal && cannotMoveTheCursor()) {
+    return std::make_unique<LineSession>(breakFlag);
+  }
   termios saved{};
   // Started in the background, the program takes the terminal (its mode
   // included) only once the shell has brought it to the foreground.
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && waitForForeground(STDIN_FILENO) &&
-      tcgetattr(STDIN_FILENO, &saved) == 0) {
+  if (onTerminal && waitForForeground(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }
   return std::make_unique<PipedSession>(breakFlag);

@@ -1,9 +1,12 @@
 #include "terminal/terminal_display.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "console/screen.hpp"
@@ -31,6 +34,17 @@ bool lineFeedReturns(int fd) {
   return tcgetattr(fd, &mode) == 0 && (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
 }
 
+// Writes the bytes with every signal held back, so that a way out never
+// breaks into a write and finds the record of its cursor as of the write.
+void writeWhole(int fd, std::string_view bytes) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  writeAll(fd, bytes);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 std::size_t at(int number) {
   return static_cast<std::size_t>(number - 1);
 }
@@ -43,49 +57,47 @@ TerminalDisplay::TerminalDisplay(int outFd, int lineWidth, int scrollHeight, Ter
       scrollHeight_(scrollHeight),
       size_(size),
       cursorRecord_(cursorRecord),
-      rows_(kLines, std::string(static_cast<std::size_t>(lineWidth), kBlank)),
-      reach_(kLines, 0),
-      identity_(kLines, 0),
+      lines_(kLines, ScreenLine{std::string(static_cast<std::size_t>(lineWidth), kBlank), 0, 0}),
       followsSize_(isatty(outFd) == 1),
-      lineFeedReturns_(lineFeedReturns(outFd)) {}
+      lineFeedReturns_(lineFeedReturns(outFd)) {
+  forgetWindow();
+}
 
 void TerminalDisplay::clear() {
-  for (std::size_t line = 0; line < kLines; ++line) {
-    std::fill(rows_[line].begin(), rows_[line].end(), kBlank);
-    reach_[line] = 0;
-    identity_[line] = nextIdentity_++;
+  for (ScreenLine& line : lines_) {
+    std::fill(line.text.begin(), line.text.end(), kBlank);
+    line.reach = 0;
+    line.identity = nextIdentity_++;
   }
   // Line feeds move down a row, and scroll only at the window's last row:
   // no scrolling region that something else left may stay.
   out_ += sequences::kResetScrollRegion;
   out_ += sequences::kClear;
+  forgetWindow();
+  // The clear leaves the window blank and its cursor at the top left.
   terminalCursor_ = Position{};
-  shown_.assign(static_cast<std::size_t>(size_.lines),
-                std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  shownPieces_.assign(shown_.size(), LinePiece{});
   shownKnown_ = true;
-  shownAreaRows_ = 0;
+  windowAtScreenTop_ = true;
   moveCursor(1, 1);
 }
 
 void TerminalDisplay::putChar(int line, int column, char character) {
-  rows_.at(at(line)).at(at(column)) = character;
-  reach_[at(line)] = std::max(reach_[at(line)], column);
+  ScreenLine& written = lines_.at(at(line));
+  written.text.at(at(column)) = character;
+  written.reach = std::max(written.reach, column);
 }
 
 void TerminalDisplay::eraseChar(int line, int column) {
-  rows_.at(at(line)).at(at(column)) = kBlank;
+  lines_.at(at(line)).text.at(at(column)) = kBlank;
 }
 
 void TerminalDisplay::scrollUp() {
   const auto height = static_cast<std::ptrdiff_t>(scrollHeight_);
-  std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + height);
-  std::rotate(reach_.begin(), reach_.begin() + 1, reach_.begin() + height);
-  std::rotate(identity_.begin(), identity_.begin() + 1, identity_.begin() + height);
-  const std::size_t last = at(scrollHeight_);
-  std::fill(rows_[last].begin(), rows_[last].end(), kBlank);
-  reach_[last] = 0;
-  identity_[last] = nextIdentity_++;
+  std::rotate(lines_.begin(), lines_.begin() + 1, lines_.begin() + height);
+  ScreenLine& last = lines_[at(scrollHeight_)];
+  std::fill(last.text.begin(), last.text.end(), kBlank);
+  last.reach = 0;
+  last.identity = nextIdentity_++;
 }
 
 void TerminalDisplay::moveCursor(int line, int column) {
@@ -120,31 +132,41 @@ void TerminalDisplay::flush() {
   if (cursorVisible_) {
     // A line whose cursor has stood past the window's edge keeps the row it
     // went on to, as a terminal's line does.
-    reach_[at(cursor_.line)] = std::max(reach_[at(cursor_.line)], cursor_.column);
+    ScreenLine& line = lines_[at(cursor_.line)];
+    line.reach = std::max(line.reach, cursor_.column);
   }
   const Layout view = layout();
-  if (shown_.size() != static_cast<std::size_t>(size_.lines) ||
-      (!shown_.empty() && shown_.front().size() != static_cast<std::size_t>(size_.columns))) {
-    forgetWindow();
-  }
   if (shownKnown_) {
-    const int moved = rowsMovedUp(view);
-    if (moved > 0 && moved < shownAreaRows_) {
-      scrollWindow(moved);
+    // Just cleared, the window shows the screen from its top.
+    const int moved = windowAtScreenTop_ ? view.top : rowsMovedUp(view);
+    if (moved > 0) {
+      scrollWindow(view, moved);
     }
   }
+  windowAtScreenTop_ = false;
   int lastWrittenRow = 0;
+  std::vector<std::string> texts;
   for (int row = 0; row < size_.lines; ++row) {
-    const std::string text = rowText(view, view.top + row);
-    if (!shownKnown_ || shown_[static_cast<std::size_t>(row)] != text) {
-      rewriteRow(row, text);
-    }
-    if (text.find_first_not_of(kBlank) != std::string::npos) {
+    texts.push_back(rowText(view, view.top + row));
+    if (texts.back().find_first_not_of(kBlank) != std::string::npos) {
       lastWrittenRow = row + 1;
     }
+  }
+  for (int row = 0; row < size_.lines; ++row) {
+    const std::string& text = texts[static_cast<std::size_t>(row)];
+    WindowRow& shown = shown_[static_cast<std::size_t>(row)];
+    if (!shownKnown_ && row >= lastWrittenRow) {
+      // The blank rows below everything written, drawn again: erased at once.
+      if (row == lastWrittenRow) {
+        moveTo(Position{row + 1, 1});
+        out_ += sequences::kEraseBelow;
+      }
+      shown.text = text;
+    } else if (!shownKnown_ || shown.text != text) {
+      rewriteRow(row, text);
+    }
     const auto index = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(row);
-    shownPieces_[static_cast<std::size_t>(row)] =
-        index < view.pieces.size() ? view.pieces[index] : LinePiece{};
+    shown.piece = index < view.pieces.size() ? view.pieces[index] : LinePiece{};
   }
   shownKnown_ = true;
   shownAreaRows_ = std::clamp(view.areaRows - view.top, 0, size_.lines);
@@ -152,6 +174,8 @@ void TerminalDisplay::flush() {
   cursorRecord_.line.store(view.cursor.line, std::memory_order_relaxed);
   cursorRecord_.column.store(view.cursor.column, std::memory_order_relaxed);
   cursorRecord_.lastWrittenRow.store(lastWrittenRow, std::memory_order_relaxed);
+  cursorRecord_.lines.store(size_.lines, std::memory_order_relaxed);
+  cursorRecord_.columns.store(size_.columns, std::memory_order_relaxed);
   if (cursorVisible_) {
     moveTo(view.cursor);
   }
@@ -170,22 +194,44 @@ void TerminalDisplay::flush() {
     cursorShown_ = true;
   }
   cursorRecord_.shown.store(false, std::memory_order_relaxed);
-  writeAll(outFd_, bytes);
+  writeWhole(outFd_, bytes);
   out_.clear();
   cursorRecord_.shown.store(cursorVisible_, std::memory_order_relaxed);
-  cursorRecord_.normalShape.store(normalShapeSent_, std::memory_order_relaxed);
+  cursorRecord_.insertShape.store(insertShapeSent_, std::memory_order_relaxed);
 }
 
-void TerminalDisplay::redraw(TerminalSize size) {
+void TerminalDisplay::redraw(TerminalSize size, bool afterStop, std::optional<int> cursorRow) {
   size_ = size;
-  // The terminal may show the cursor and any shape now (a suspension puts
-  // both back to normal), so both are set again, and whatever ran in the
-  // meantime may have left a scrolling region.
+  // The terminal may show or hide the cursor now, and whatever ran in the
+  // meantime may have left a scrolling region; after a stop, which puts the
+  // shape back, the program's own shape is set again.
   cursorShown_.reset();
-  appendShape();
   out_ += sequences::kResetScrollRegion;
+  if (afterStop) {
+    // The way out of the stop put the terminal's own shape back.
+    insertShapeSent_ = false;
+    if (shape_ == console::CursorShape::Insert) {
+      appendShape();
+    }
+  }
   forgetWindow();
+  if (cursorRow) {
+    const int surplus = rowsAboveTheCursor(*cursorRow);
+    if (surplus > 0) {
+      // Line feeds at the last row send the surplus back to the history, in
+      // the order it came from there.
+      sequences::NumberedSequence bytes{};
+      out_.append(bytes.data(), sequences::cursorPosition(size_.lines, 1, bytes));
+      for (int count = 0; count < surplus; ++count) {
+        out_ += sequences::kLineFeed;
+      }
+    }
+  }
   flush();
+}
+
+int TerminalDisplay::rowsAboveTheCursor(int cursorRow) const {
+  return cursorRow - layout().cursor.line;
 }
 
 TerminalDisplay::Layout TerminalDisplay::layout() const {
@@ -196,9 +242,10 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
   for (int line = 1; line <= console::Screen::kLines; ++line) {
     const int first = static_cast<int>(view.pieces.size());
     // A line wider than the window goes on in the window's next rows.
-    const int pieceCount = std::max(1, (reach_[at(line)] + columns - 1) / columns);
+    const ScreenLine& screenLine = lines_[at(line)];
+    const int pieceCount = std::max(1, (screenLine.reach + columns - 1) / columns);
     for (int index = 0; index < pieceCount; ++index) {
-      view.pieces.push_back(LinePiece{identity_[at(line)], index});
+      view.pieces.push_back(LinePiece{screenLine.identity, index});
       view.lineOf.push_back(line);
     }
     if (line == cursor_.line) {
@@ -207,7 +254,7 @@ TerminalDisplay::Layout TerminalDisplay::layout() const {
     }
     if (line <= scrollHeight_) {
       view.areaRows = static_cast<int>(view.pieces.size());
-      if (reach_[at(line)] > 0) {
+      if (screenLine.reach > 0) {
         lastWritten = view.areaRows - 1;
       }
     }
@@ -225,7 +272,7 @@ std::string TerminalDisplay::rowText(const Layout& view, int row) const {
   std::string text(columns, kBlank);
   const auto index = static_cast<std::size_t>(row);
   if (index < view.pieces.size()) {
-    const std::string& line = rows_[at(view.lineOf[index])];
+    const std::string& line = lines_[at(view.lineOf[index])].text;
     const std::size_t from = static_cast<std::size_t>(view.pieces[index].index) * columns;
     if (from < line.size()) {
       const std::size_t count = std::min(columns, line.size() - from);
@@ -237,7 +284,7 @@ std::string TerminalDisplay::rowText(const Layout& view, int row) const {
 
 int TerminalDisplay::rowsMovedUp(const Layout& view) const {
   for (int row = 0; row < shownAreaRows_; ++row) {
-    const LinePiece& piece = shownPieces_[static_cast<std::size_t>(row)];
+    const LinePiece& piece = shown_[static_cast<std::size_t>(row)].piece;
     if (piece.identity < 0) {
       continue;
     }
@@ -251,14 +298,13 @@ int TerminalDisplay::rowsMovedUp(const Layout& view) const {
 
 void TerminalDisplay::forgetWindow() {
   shown_.assign(static_cast<std::size_t>(size_.lines),
-                std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  shownPieces_.assign(shown_.size(), LinePiece{});
+                WindowRow{std::string(static_cast<std::size_t>(size_.columns), kBlank), {}});
   shownKnown_ = false;
   shownAreaRows_ = 0;
   terminalCursor_.reset();
 }
 
-void TerminalDisplay::scrollWindow(int rows) {
+void TerminalDisplay::scrollWindow(const Layout& view, int rows) {
   // No scrolling region is ever set: a terminal drops it whenever its window
   // is resized, which may happen between the program's look at the size and
   // its write. The rows below the area (line 25 and any below the screen)
@@ -266,24 +312,45 @@ void TerminalDisplay::scrollWindow(int rows) {
   // Line feeds at the window's last row scroll the whole window, and what
   // leaves its top goes to the terminal's history, as with any output;
   // deleting lines would drop it.
-  const int column = terminalCursor_ ? terminalCursor_->column : 1;
-  moveTo(Position{size_.lines, column});
-  for (int count = 0; count < rows; ++count) {
-    out_ += sequences::kLineFeed;
+  const int lastRow = size_.lines - 1;
+  // The rows about to leave go to the history as the screen has them.
+  for (int row = 0; row < std::min(rows, size_.lines); ++row) {
+    const int index = view.top - rows + row;
+    if (index >= 0) {
+      const std::string text = rowText(view, index);
+      if (text != shown_[static_cast<std::size_t>(row)].text) {
+        rewriteRow(row, text);
+      }
+    }
   }
-  terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
-  std::rotate(shown_.begin(), shown_.begin() + rows, shown_.end());
-  std::fill(shown_.end() - rows, shown_.end(),
-            std::string(static_cast<std::size_t>(size_.columns), kBlank));
-  std::rotate(shownPieces_.begin(), shownPieces_.begin() + rows, shownPieces_.end());
-  std::fill(shownPieces_.end() - rows, shownPieces_.end(), LinePiece{});
+  for (int step = 1; step <= rows; ++step) {
+    const int column = terminalCursor_ ? terminalCursor_->column : 1;
+    moveTo(Position{size_.lines, column});
+    out_ += sequences::kLineFeed;
+    terminalCursor_ = Position{size_.lines, lineFeedReturns_ ? 1 : column};
+    std::rotate(shown_.begin(), shown_.begin() + 1, shown_.end());
+    shown_.back() = WindowRow{std::string(static_cast<std::size_t>(size_.columns), kBlank), {}};
+    // A row that comes in at the bottom and leaves at the top before the
+    // window is drawn, when more rows scroll than the window has: written
+    // on its way, so that the history holds it.
+    const int index = view.top - rows + lastRow + step;
+    if (index < view.top) {
+      const std::string text = rowText(view, index);
+      if (text != shown_.back().text) {
+        rewriteRow(lastRow, text);
+      }
+    }
+  }
 }
 
 void TerminalDisplay::rewriteRow(int row, const std::string& text) {
-  const std::string& old = shown_[static_cast<std::size_t>(row)];
+  std::string& old = shown_[static_cast<std::size_t>(row)].text;
   std::size_t from = 0;
   std::size_t to = text.size();
   if (shownKnown_) {
+    // The two differ somewhere and have the same width, so both loops stop
+    // inside the row.
+    assert(old.size() == text.size() && old != text);
     while (text[from] == old[from]) {
       ++from;
     }
@@ -297,7 +364,7 @@ void TerminalDisplay::rewriteRow(int row, const std::string& text) {
     writeRange(row, text, from, blanksFrom);
     moveTo(Position{row + 1, static_cast<int>(blanksFrom) + 1});
     out_ += sequences::kEraseLineEnd;
-    shown_[static_cast<std::size_t>(row)] = text;
+    old = text;
     return;
   }
   writeRange(row, text, from, to);
@@ -310,7 +377,7 @@ void TerminalDisplay::writeRange(int row, const std::string& text, std::size_t f
   }
   moveTo(Position{row + 1, static_cast<int>(from) + 1});
   out_.append(text, from, to - from);
-  shown_[static_cast<std::size_t>(row)].replace(from, to - from, text, from, to - from);
+  shown_[static_cast<std::size_t>(row)].text.replace(from, to - from, text, from, to - from);
   // At the window's last column the terminal's cursor waits to wrap; where
   // it goes next is not the same on every terminal.
   if (to < text.size()) {
@@ -331,8 +398,10 @@ void TerminalDisplay::moveTo(Position position) {
     Position from = *terminalCursor_;
     std::string step;
     // A line feed is a move down, except on the window's last row, where it
-    // scrolls.
-    if (position.line == from.line + 1 && from.line < size_.lines) {
+    // scrolls. Not in a redraw: the window may already have another height
+    // than the one it is drawn for (a resize in a burst not yet reported),
+    // and rows drawn by their positions only are never scrolled away.
+    if (position.line == from.line + 1 && from.line < size_.lines && shownKnown_) {
       step = sequences::kLineFeed;
       from = Position{position.line, lineFeedReturns_ ? 1 : from.column};
     }
@@ -364,11 +433,11 @@ std::optional<std::string> TerminalDisplay::alongTheRow(Position from, int colum
     return std::string(distance, sequences::kBackspace);
   }
   // Forward by writing again what the window shows there.
-  return shown_[at(from.line)].substr(at(from.column), distance);
+  return shown_[at(from.line)].text.substr(at(from.column), distance);
 }
 
 void TerminalDisplay::appendShape() {
-  normalShapeSent_ = shape_ == console::CursorShape::Normal;
+  insertShapeSent_ = shape_ == console::CursorShape::Insert;
   out_ += shape_ == console::CursorShape::Insert ? sequences::kInsertCursorShape
                                                  : sequences::kNormalCursorShape;
 }

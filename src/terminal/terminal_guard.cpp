@@ -13,7 +13,9 @@
 
 #include "terminal/control_sequences.hpp"
 #include "terminal/fd_output.hpp"
+#include "terminal/signal_scope.hpp"
 #include "terminal/terminal_mode.hpp"
+#include "terminal/terminal_size.hpp"
 
 namespace terminal {
 namespace {
@@ -24,6 +26,8 @@ struct HeldTerminal {
   // In raw mode and showing the program's screen; the ways out put it back
   // only then. Not so while stopped, or continued in the background.
   std::atomic<bool> holding{false};
+  // Continued after a stop since the display last drew.
+  std::atomic<bool> continued{false};
   int inFd = -1;
   int outFd = -1;
   int wakeWrite = -1;
@@ -52,7 +56,9 @@ class RestoreBytes {
 
 // Where the cursor is left: where the screen has it after the program's own
 // end, which has ended its line; after a signal, on a line of its own below
-// everything written, so what the shell writes next spoils nothing.
+// everything written, so what the shell writes next spoils nothing. The rows
+// below it are erased: a window resized since the display last drew may
+// still show rows of its earlier layout there.
 enum class Leave { AtCursor, BelowScreen };
 
 void putBack(Leave leave) noexcept {
@@ -62,15 +68,27 @@ void putBack(Leave leave) noexcept {
   if (leave == Leave::AtCursor) {
     bytes.add({position.data(), sequences::cursorPosition(held.cursor.line.load(),
                                                           held.cursor.column.load(), position)});
+  } else if (const TerminalSize now = querySize(held.outFd);
+             now.lines != held.cursor.lines.load() || now.columns != held.cursor.columns.load()) {
+    // Resized since the display drew: its rows may be anywhere, and below
+    // the window's last row is below all of them.
+    bytes.add({position.data(), sequences::cursorPosition(now.lines, 1, position)});
+    bytes.add(sequences::kLineFeed);
+    bytes.add(sequences::kCarriageReturn);
   } else if (const int last = held.cursor.lastWrittenRow.load(); last > 0) {
     // The line feed scrolls when that line is the terminal's last.
     bytes.add({position.data(), sequences::cursorPosition(last, 1, position)});
     bytes.add(sequences::kLineFeed);
+    bytes.add(sequences::kCarriageReturn);
+    bytes.add(sequences::kEraseBelow);
   } else {
     bytes.add({position.data(), sequences::cursorPosition(1, 1, position)});
+    bytes.add(sequences::kEraseBelow);
   }
   bytes.add(sequences::kShowCursor);
-  bytes.add(sequences::kNormalCursorShape);
+  if (held.cursor.insertShape.exchange(false)) {
+    bytes.add(sequences::kNormalCursorShape);
+  }
   writeAll(held.outFd, bytes.view());
   applyMode(held.inFd, held.saved);
   // What the terminal shows now is no longer what the display sent.
@@ -84,7 +102,7 @@ void putBackAfterDisplay() noexcept {
     putBack(Leave::AtCursor);
     return;
   }
-  if (!held.cursor.normalShape.load()) {
+  if (held.cursor.insertShape.exchange(false)) {
     writeAll(held.outFd, sequences::kNormalCursorShape);
   }
   applyMode(held.inFd, held.saved);
@@ -99,6 +117,7 @@ void wake() noexcept {
 // Raw mode again and the screen drawn again; a process continued in the
 // background leaves the terminal to the shell until it is brought back.
 void resume() noexcept {
+  held.continued.store(true);
   if (tcgetpgrp(held.inFd) == getpgrp()) {
     applyMode(held.inFd, held.raw);
     held.holding.store(true);
@@ -110,39 +129,22 @@ void resume() noexcept {
   wake();
 }
 
-void setDefault(int signal) noexcept {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-}
-
-// Delivers the signal again with its default action, which the handler
-// blocked while it runs.
-void raiseDefault(int signal) noexcept {
-  setDefault(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-}
-
 void onFatal(int signal) {
   if (held.active.exchange(false) && held.holding.exchange(false)) {
     putBack(Leave::BelowScreen);
   }
-  raiseDefault(signal);
+  raiseWithDefaultAction(signal);
 }
 
 void onStop(int signal) {
   const int savedErrno = errno;
   if (held.active.load() && held.holding.exchange(false)) {
-    putBack(Leave::AtCursor);
+    // The shell's notice comes on a line of its own, whatever the shell.
+    putBack(Leave::BelowScreen);
   }
   struct sigaction ours {};
   sigaction(signal, nullptr, &ours);
-  raiseDefault(signal);
+  raiseWithDefaultAction(signal);
   // Continued (or never stopped, in an orphaned process group).
   sigaction(signal, &ours, nullptr);
   if (held.active.load()) {
@@ -235,31 +237,19 @@ TerminalGuard::TerminalGuard(int inFd, int outFd, const termios& saved, const te
   held.cursor.column.store(1);
   held.cursor.lastWrittenRow.store(0);
   held.cursor.shown.store(false);
-  held.cursor.normalShape.store(false);
+  held.cursor.insertShape.store(false);
   held.active.store(true);
   held.holding.store(true);
 
   ownStack_ = useCrashStack();
+  sigset_t all;
+  sigfillset(&all);
   for (const auto& [signal, handler] : handlers()) {
-    struct sigaction previous {};
-    sigaction(signal, nullptr, &previous);
-    // A signal the program was started with ignored stays ignored.
-    if (previous.sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    if (handler == onFatal) {
-      // Nothing else runs while the terminal is put back: a second ending
-      // signal waits, and a restore from the background cannot be stopped.
-      sigfillset(&action.sa_mask);
-    }
     // Output interrupted by a resize or a continue goes on by itself.
-    action.sa_flags = SA_RESTART | (isCrash(signal) ? SA_ONSTACK : 0);
-    if (sigaction(signal, &action, nullptr) == 0) {
-      replaced_.push_back({signal, previous});
-    }
+    const int flags = SA_RESTART | (isCrash(signal) ? SA_ONSTACK : 0);
+    // Nothing else runs while the terminal is put back: a second ending
+    // signal waits, and a restore from the background cannot be stopped.
+    scopes_.emplace_back(signal, handler, flags, handler == onFatal ? &all : nullptr);
   }
   applyMode(inFd, held.raw);
 }
@@ -268,9 +258,7 @@ TerminalGuard::~TerminalGuard() {
   if (held.active.exchange(false) && held.holding.exchange(false)) {
     putBackAfterDisplay();
   }
-  for (const Replaced& replaced : replaced_) {
-    sigaction(replaced.signal, &replaced.previous, nullptr);
-  }
+  scopes_.clear();
   if (ownStack_) {
     stack_t none{};
     none.ss_flags = SS_DISABLE;
@@ -301,6 +289,11 @@ TerminalGuard::Hold TerminalGuard::hold() {
   while (read(wakeRead_, drained.data(), drained.size()) > 0) {
   }
   return Hold::Regained;
+}
+
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard knows
+bool TerminalGuard::takeContinued() {
+  return held.continued.exchange(false);
 }
 
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): only a guard hands it out

@@ -12,7 +12,7 @@ constexpr int kDefaultColumns = 80;
 
 }  // namespace
 
-TerminalSize querySize(int fd) {
+TerminalSize querySize(int fd) noexcept {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
     return TerminalSize{kDefaultLines, kDefaultColumns};

@@ -145,5 +145,86 @@ TEST_F(FullEntry, TabMayNotBringTheEntryTo255) {
   EXPECT_EQ(editor.cursor(), 254);
 }
 
+struct CharacterCase {
+  const char* name;
+  std::vector<Key> keys;
+  // The entry's bytes as typed, and as the screen shows it (one byte per
+  // character), its length in characters.
+  std::string text;
+  std::string shown;
+  int length;
+};
+
+TEST(LineEditor, AUtf8CharacterIsOneCharacter) {
+  using enum KeyKind;
+  // Columns: the keys (each byte comes as a character key of its own); the
+  // entry's bytes, what the screen shows and its length after them.
+  const CharacterCase cases[] = {
+      {"two bytes",
+       keyScript("1\xc3\xa9"
+                 "2"),
+       "1\xc3\xa9"
+       "2",
+       "1\xc3"
+       "2",
+       3},
+      {"three bytes", keyScript("\xe2\x82\xac"), "\xe2\x82\xac", "\xe2", 1},
+      {"four bytes",
+       keyScript("\xf0\x9f\x98\x80"
+                 "5"),
+       "\xf0\x9f\x98\x80"
+       "5",
+       "\xf0"
+       "5",
+       2},
+      {"one Backspace takes it out whole", keyScript("1\xe2\x82\xac", Backspace), "1", "1", 1},
+      {"one Del takes it out whole",
+       keyScript("\xc3\xa9"
+                 "1",
+                 Left, Left, Delete),
+       "1", "1", 1},
+      {"overtyped whole",
+       keyScript("\xe2\x82\xac"
+                 "1",
+                 Left, Left, "x"),
+       "x1", "x1", 2},
+      {"inserted whole", keyScript("12", Left, Insert, "\xc3\xa9"),
+       "1\xc3\xa9"
+       "2",
+       "1\xc3"
+       "2",
+       3},
+      {"cut short by another byte",
+       keyScript("\xe2\x82"
+                 "x"),
+       "\xe2\x82"
+       "x",
+       "\xe2\x82"
+       "x",
+       3},
+      {"cut short by another key", keyScript("\xe2\x82", Left, "x"), "\xe2x", "\xe2x", 2},
+      {"an overlong form is two bytes", keyScript("\xc0\x80"), "\xc0\x80", "\xc0\x80", 2},
+      {"a surrogate is three bytes", keyScript("\xed\xa0\x80"), "\xed\xa0\x80", "\xed\xa0\x80", 3},
+      {"beyond U+10FFFF is four bytes", keyScript("\xf4\x90\x80\x80"), "\xf4\x90\x80\x80",
+       "\xf4\x90\x80\x80", 4},
+      {"a lone continuation byte", keyScript("\xa9"), "\xa9", "\xa9", 1},
+  };
+  for (const CharacterCase& c : cases) {
+    LineEditor editor;
+    EXPECT_EQ(applyAll(editor, c.keys), 0) << c.name;
+    EXPECT_EQ(editor.text(), c.text) << c.name;
+    EXPECT_EQ(editor.shown(), c.shown) << c.name;
+    EXPECT_EQ(editor.length(), c.length) << c.name;
+  }
+}
+
+TEST_F(FullEntry, AUtf8CharacterCountsOnceTowardTheLimit) {
+  fillTo(LineEditor::kMaxLength - 1);
+  applyAll(editor, keyScript("\xe2\x82\xac"));
+  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
+  EXPECT_TRUE(editor.text().ends_with("\xe2\x82\xac"));
+  EXPECT_EQ(editor.apply(Key{KeyKind::Character, '\xc3'}, 18), EditOutcome::Refused);
+}
+
 }  // namespace
 }  // namespace console

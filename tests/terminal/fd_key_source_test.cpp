@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -236,6 +237,23 @@ TEST_F(BreakSignalTest, PutsSigintBackAsItWas) {
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   EXPECT_EQ(sigismember(&mask, SIGINT), 0);
+}
+
+TEST_F(FdKeySourceTest, TakesTheCursorReportOutOfTheKeysAroundIt) {
+  input_.send("1\x1b[12;40R2");
+  EXPECT_EQ(source_.awaitCursorReport(1000), 12);
+  EXPECT_EQ(keys(2), (std::vector<Key>{character('1'), character('2')}));
+}
+
+TEST_F(FdKeySourceTest, AReportThatComesTooLateAnswersNoLaterQuestion) {
+  EXPECT_EQ(source_.awaitCursorReport(10), std::nullopt);
+  // The late answer, then the next question's own.
+  input_.send("\x1b[25;3R\x1b[10;3R");
+  EXPECT_EQ(source_.awaitCursorReport(1000), 10);
+  EXPECT_EQ(source_.awaitCursorReport(10), std::nullopt);
+  // Late again: it comes among the keys and is none of them.
+  input_.send("7\x1b[24;3R8");
+  EXPECT_EQ(keys(2), (std::vector<Key>{character('7'), character('8')}));
 }
 
 }  // namespace

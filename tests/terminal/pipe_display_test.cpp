@@ -50,7 +50,8 @@ class PipeDisplayTest : public testing::Test {
   TestPipe out_;
   // Whether the key source has input queued, as the display asks it.
   bool inputQueued_ = false;
-  PipeDisplay display_{out_.writeEnd(), kScrollHeight, [this] { return inputQueued_; }};
+  PipeDisplay display_{out_.writeEnd(), kScrollHeight, PipeDisplay::Entries::Written,
+                       [this] { return inputQueued_; }};
   int line_ = 1;
   int column_ = 1;
 };

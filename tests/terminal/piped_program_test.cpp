@@ -10,6 +10,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +255,73 @@ INSTANTIATE_TEST_SUITE_P(Deliveries, PipedEscapesTest,
                          testing::Values(Delivery{"InOneGo", milliseconds(0)},
                                          Delivery{"WithPauses", milliseconds(200)}),
                          testing_support::CaseName());
+
+// One valuation answered, up to the closing question.
+constexpr const char* kOneValuation = "1\n100\n100\n365\nN\n1.05\nN\n.2\n0\n";
+
+struct LastLineCase {
+  const char* name;
+  const char* lastLine;
+};
+
+void PrintTo(const LastLineCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name and the bytes of the input's last line, with no
+// line end behind them: each is an answer to the closing question.
+const LastLineCase kLastLines[] = {
+    {"Letter", "N"},        {"EscapeSequenceCutShort", "\x1b[1"}, {"BareIntroducer", "\x1b["},
+    {"LoneEscape", "\x1b"}, {"PasteMark", "\x1b[200~"},
+};
+
+class PipedLastLineTest : public PipedProgramTest,
+                          public testing::WithParamInterface<LastLineCase> {};
+
+TEST_P(PipedLastLineTest, ALastLineWithoutALineEndIsAnEntry) {
+  input_.send(std::string(kOneValuation) + GetParam().lastLine);
+  input_.closeWriteEnd();
+  const std::string text = readToEnd();
+  EXPECT_TRUE(text.find("CALL OPTION? (ENTER Y OR N).\n? ") != std::string::npos) << text;
+  EXPECT_EQ(exitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastLines, PipedLastLineTest, testing::ValuesIn(kLastLines),
+                         testing_support::CaseName());
+
+TEST_F(PipedProgramTest, AUtf8CharacterIsEchoedAsOneCharacter) {
+  // "é" and "€" at a numeric prompt: one "?" each in the echo, then the
+  // line is rejected.
+  input_.send("\xc3\xa9\xe2\x82\xac\n");
+  expectEnding(readUntil("?Redo from start\n? "), "EXAMPLE: 150\n? ??\n?Redo from start\n? ");
+}
+
+class PipedOutputTest : public ::testing_support::ProgramTest<> {};
+
+TEST_F(PipedOutputTest, AnOutputThatFailsMidRunEndsTheRunAsAFailure) {
+  const std::string binary = program();
+  // Three valuations and the last answer: more output than the file may
+  // take, which the first prompts still fit in. Writing beyond the limit
+  // fails (SIGXFSZ ignored), however far the run has come.
+  std::string answers;
+  for (int valuation = 0; valuation < 3; ++valuation) {
+    answers += std::string(kOneValuation) + (valuation < 2 ? "Y\n" : "N\n");
+  }
+  const std::string command = "dir=$(mktemp -d) && cd \"$dir\" && printf '%s' '" + answers +
+                              "' > answers && (trap '' XFSZ; ulimit -f 1; exec '" +
+                              std::string(binary) +
+                              "' < answers > output 2> errors); echo $?; cat errors; "
+                              "test -s output && echo written; rm -r \"$dir\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string result;
+  std::array<char, 256> buffer{};
+  for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    result.append(buffer.data(), count);
+  }
+  pclose(pipe);
+  EXPECT_EQ(result, "1\ncallvalue: the output could not be written: File too large\nwritten\n");
+}
 
 }  // namespace
 }  // namespace terminal

@@ -6,10 +6,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/break_flag.hpp"
+#include "console/console.hpp"
 #include "console/screen.hpp"
 #include "support/case_name.hpp"
+#include "support/scripted_keys.hpp"
 #include "terminal/test_pipe.hpp"
 #include "terminal/vt_window.hpp"
 
@@ -184,7 +188,7 @@ class WindowTest : public testing::Test {
   }
   void resize(TerminalSize size) {
     window_.resize(size.lines, size.columns);
-    display_.redraw(size);
+    display_.redraw(size, false);
     window_.take(out_.drain());
   }
   void expectCursor(int line, int column) const {
@@ -404,7 +408,7 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
       screen.flush();
       window.take(out.drain());
       if (++flushes % 7 == 0) {
-        display.redraw(size);
+        display.redraw(size, false);
         VtWindow fresh(size.lines, size.columns);
         fresh.take(out.drain());
         ASSERT_EQ(window.rows(), fresh.rows()) << "step " << step;
@@ -416,7 +420,7 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
     if (chance(1)) {
       size = test.sizes[static_cast<std::size_t>(step) % test.sizes.size()];
       window.resize(size.lines, size.columns);
-      display.redraw(size);
+      display.redraw(size, false);
       window.take(out.drain());
     }
   }
@@ -425,6 +429,138 @@ TEST_P(ChangingWindowTest, WhatIsSentStepByStepShowsWhatARedrawShows) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChangingWindowTest, testing::ValuesIn(kChangingWindows),
                          testing_support::CaseName());
+
+// The console typing into a small window, as a user would, each key drawn
+// before the next is read.
+class TypedIntoAWindowTest : public testing::Test {
+ protected:
+  static constexpr int kLineWidth = 40;
+
+  TypedIntoAWindowTest(TerminalSize size)
+      : size_(size),
+        window_(size.lines, size.columns),
+        display_(out_.writeEnd(), kLineWidth, 24, size, record_),
+        console_(display_, keys_, breakFlag_, kLineWidth, 24) {
+    keys_.beforeEachRead([this] {
+      window_.take(out_.drain());
+      EXPECT_TRUE(window_.cursorShown());
+      shown_ = window_.rows();
+      cursor_ = {window_.cursorLine(), window_.cursorColumn()};
+    });
+  }
+
+  // Types the keys, then the input ends; what the window showed while the
+  // last key was awaited.
+  void typeAll() { console_.readText(); }
+
+  TerminalSize size_;
+  TestPipe out_;
+  CursorRecord record_;
+  VtWindow window_;
+  TerminalDisplay display_;
+  console::ScriptedKeys keys_;
+  console::BreakFlag breakFlag_;
+  console::Console console_;
+  std::vector<std::string> shown_;
+  std::pair<int, int> cursor_;
+};
+
+class ThreeRowWindowTest : public TypedIntoAWindowTest {
+ protected:
+  ThreeRowWindowTest() : TypedIntoAWindowTest({3, 20}) {}
+};
+
+TEST_F(ThreeRowWindowTest, ALongEntryWalkedBackShowsTheCursorsRow) {
+  // 70 digits take four rows of 20 columns; walked back 60 characters, the
+  // cursor stands on the entry's first row, which the window must show
+  // though the rows written below it do not fit.
+  const std::string digits(70, '7');
+  keys_.then(digits, std::vector<console::Key>(60, console::Key{console::KeyKind::Left}));
+  typeAll();
+  EXPECT_EQ(cursor_, std::pair(1, 13));
+  EXPECT_EQ(shown_.front(), "? " + digits.substr(0, 18));
+}
+
+class TwentyColumnWindowTest : public TypedIntoAWindowTest {
+ protected:
+  TwentyColumnWindowTest() : TypedIntoAWindowTest({25, 20}) {}
+};
+
+TEST_F(TwentyColumnWindowTest, ACursorAtTheLastColumnStaysOnItsRow) {
+  // "? " and 17 characters: the cursor behind them stands at column 20, on
+  // the row of the entry, not on the next.
+  keys_.then(std::string(17, '5'));
+  typeAll();
+  EXPECT_EQ(cursor_, std::pair(1, 20));
+  EXPECT_EQ(shown_.front(), "? " + std::string(17, '5'));
+}
+
+TEST_F(WindowTest, ARedrawAfterAStopShowsTheCursorThatWasHiddenMeanwhile) {
+  put(8, 1, "? ");
+  display_.moveCursor(8, 3);
+  display_.setCursorVisible(true);
+  flush();
+  // While stopped, something else hid the cursor.
+  window_.take("\x1b[?25l");
+  display_.redraw({25, 80}, true);
+  window_.take(out_.drain());
+  EXPECT_TRUE(window_.cursorShown());
+  expectCursor(8, 3);
+}
+
+TEST_F(WindowTest, TheInsertShapeIsSetAgainAfterAStopOnlyWhenInUse) {
+  display_.setCursorVisible(true);
+  display_.redraw({25, 80}, true);
+  EXPECT_EQ(out_.drain().find(" q"), std::string::npos);
+  display_.setCursorShape(CursorShape::Insert);
+  flush();
+  display_.redraw({25, 80}, true);
+  EXPECT_NE(out_.drain().find("\x1b[6 q"), std::string::npos);
+  // A resize leaves the shape as it is.
+  display_.redraw({25, 80}, false);
+  EXPECT_EQ(out_.drain().find(" q"), std::string::npos);
+}
+
+TEST(GrowingWindowTest, RowsPulledBackFromTheHistoryThatAreNotTheScreensGoBackThere) {
+  TestPipe out;
+  CursorRecord record;
+  VtWindow window(20, 80);
+  // A line of the shell's, scrolled into the history before the program.
+  window.take("OLD" + std::string(20, '\n'));
+  TerminalDisplay display(out.writeEnd(), 80, 24, {20, 80}, record);
+  display.clear();
+  display.setCursorVisible(true);
+  // The screen written line by line, as the dialogue writes it: its first
+  // rows scroll into the history above the window.
+  for (int line = 1; line < 24; ++line) {
+    const std::string text = "LINE " + std::to_string(line);
+    for (std::size_t column = 0; column < text.size(); ++column) {
+      display.putChar(line, static_cast<int>(column) + 1, text[column]);
+    }
+    display.moveCursor(line + 1, 1);
+    display.flush();
+  }
+  display.putChar(24, 1, '?');
+  display.moveCursor(24, 3);
+  display.flush();
+  window.take(out.drain());
+  // Grown to 25 rows, the terminal pulls back the screen's 4 rows above the
+  // window and the shell's line: the cursor is a row lower than the screen
+  // has it, and tells so when asked.
+  window.growPullingBack(25);
+  display.redraw({25, 80}, false, window.cursorLine());
+  window.take(out.drain());
+  std::vector<std::string> expected;
+  for (int line = 1; line < 24; ++line) {
+    expected.push_back("LINE " + std::to_string(line));
+  }
+  expected.insert(expected.end(), {"?", ""});
+  EXPECT_EQ(window.rows(), expected);
+  EXPECT_EQ(window.cursorLine(), 24);
+  EXPECT_EQ(window.cursorColumn(), 3);
+  ASSERT_EQ(window.history().size(), 1U);
+  EXPECT_EQ(window.history().front().substr(0, 4), "OLD ");
+}
 
 }  // namespace
 }  // namespace terminal

@@ -87,20 +87,31 @@ const EndingCase kEndings[] = {
 };
 
 // The cursor at line 8, column 5 (an entry being edited), and the screen
-// written down to the row given.
-void recordScreen(TerminalGuard& guard, int lastWrittenRow) {
+// written down to the row given, drawn for a window of 25x80 (what a pipe
+// counts as its size) or, when resized, for another one.
+void recordScreen(TerminalGuard& guard, int lastWrittenRow, bool resized = false) {
   guard.cursorRecord().line.store(8);
   guard.cursorRecord().column.store(5);
   guard.cursorRecord().lastWrittenRow.store(lastWrittenRow);
+  guard.cursorRecord().lines.store(resized ? 10 : 25);
+  guard.cursorRecord().columns.store(80);
 }
 
-[[noreturn]] void runGuarded(int outFd, const EndingCase& test, int lastWrittenRow) {
+// How the screen stands when the signal comes.
+struct Shown {
+  int lastWrittenRow = 8;
+  bool resized = false;
+  bool insertShape = false;
+};
+
+[[noreturn]] void runGuarded(int outFd, const EndingCase& test, Shown shown) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   // No terminal behind the pipe: the mode changes fail and change nothing.
   const termios saved{};
   TerminalGuard guard(outFd, outFd, saved, saved);
-  recordScreen(guard, lastWrittenRow);
+  recordScreen(guard, shown.lastWrittenRow, shown.resized);
+  guard.cursorRecord().insertShape.store(shown.insertShape);
   test.end(test.signal);
   _exit(kNotEnded);
 }
@@ -115,11 +126,11 @@ std::string readToEnd(int fd) {
 }
 
 // What the guard writes when the test ends as given.
-std::string writtenWhenEnded(const EndingCase& test, int lastWrittenRow) {
+std::string writtenWhenEnded(const EndingCase& test, Shown shown = {}) {
   TestPipe output;
   const pid_t pid = fork();
   if (pid == 0) {
-    runGuarded(output.writeEnd(), test, lastWrittenRow);
+    runGuarded(output.writeEnd(), test, shown);
   }
   output.closeWriteEnd();
   std::string written = readToEnd(output.readEnd());
@@ -134,16 +145,29 @@ class GuardEndingTest : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(GuardEndingTest, PutsTheTerminalBackThenDiesOfTheSignal) {
   // The whole screen scrolls again, the cursor goes to column 1 of the line
-  // below the last one written, shown and in its normal shape; nothing else
-  // is written.
-  EXPECT_EQ(writtenWhenEnded(GetParam(), 8), "\x1b[r\x1b[8;1H\n\x1b[?25h\x1b[0 q");
+  // below the last one written, shown, and the rows below are erased; the
+  // shape was never changed, so it is not sent; nothing else is written.
+  EXPECT_EQ(writtenWhenEnded(GetParam()), "\x1b[r\x1b[8;1H\n\r\x1b[J\x1b[?25h");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GuardEndingTest, testing::ValuesIn(kEndings),
                          testing_support::CaseName());
 
 TEST(GuardEndTest, LeavesTheCursorHomeWhenNothingIsWritten) {
-  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, 0), "\x1b[r\x1b[1;1H\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, {.lastWrittenRow = 0}),
+            "\x1b[r\x1b[1;1H\x1b[J\x1b[?25h");
+}
+
+TEST(GuardEndTest, PutsTheInsertShapeBackOnlyWhenTheDisplaySentIt) {
+  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, {.insertShape = true}),
+            "\x1b[r\x1b[8;1H\n\r\x1b[J\x1b[?25h\x1b[0 q");
+}
+
+TEST(GuardEndTest, LeavesTheCursorBelowTheWindowsLastRowWhenResizedSinceTheLastDraw) {
+  // The rows drawn for the window's earlier size may be anywhere now: the
+  // last row of the window (25 lines, a pipe's size) is below all of them.
+  EXPECT_EQ(writtenWhenEnded({"Term", SIGTERM, raiseIt}, {.resized = true}),
+            "\x1b[r\x1b[25;1H\n\r\x1b[?25h");
 }
 
 TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
@@ -154,15 +178,16 @@ TEST(GuardEndTest, LeavesTheCursorWhereTheScreenHasItAtTheProgramsOwnEnd) {
     recordScreen(guard, 8);
   }
   // The program's end has already ended the line the cursor was on.
-  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;5H\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;5H\x1b[?25h");
 }
 
 // The program's own end on a pipe: the display's last flush shows the cursor
 // below the last line, in the shape given, and the guard ends the run.
 struct NormalEndCase {
   const char* name;
-  // The editor's shape before the end, which sets the normal one.
+  // The editor's shape before the end, and at the end.
   console::CursorShape shapeBefore;
+  console::CursorShape shapeAtEnd;
   // What the guard writes behind the display.
   const char* guardWrites;
 };
@@ -172,9 +197,10 @@ void PrintTo(const NormalEndCase& test, std::ostream* out) {
 }
 
 const NormalEndCase kNormalEnds[] = {
-    // The shape was never sent, so the terminal may show another.
-    {"ShapeNeverSent", console::CursorShape::Normal, "\x1b[0 q"},
-    {"ShapeSentByTheDisplay", console::CursorShape::Insert, ""},
+    // The shape was never changed: the terminal keeps the user's own.
+    {"ShapeNeverChanged", console::CursorShape::Normal, console::CursorShape::Normal, ""},
+    {"InsertPutBackByTheDisplay", console::CursorShape::Insert, console::CursorShape::Normal, ""},
+    {"InsertLeftShown", console::CursorShape::Normal, console::CursorShape::Insert, "\x1b[0 q"},
 };
 
 class GuardNormalEndTest : public testing::TestWithParam<NormalEndCase> {};
@@ -192,7 +218,7 @@ TEST_P(GuardNormalEndTest, SendsOnlyWhatTheDisplayHasNotPutBack) {
     display.putChar(7, 1, 'x');
     display.flush();
     display.moveCursor(8, 1);
-    display.setCursorShape(console::CursorShape::Normal);
+    display.setCursorShape(GetParam().shapeAtEnd);
     display.setCursorVisible(true);
     display.flush();
     fromDisplay = output.drain();
@@ -221,7 +247,30 @@ TEST(GuardEndTest, PutsEverythingBackWhenTheDisplayLeftTheCursorHidden) {
     display.flush();
     output.drain();
   }
-  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;1H\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(output.drain(), "\x1b[r\x1b[8;1H\x1b[?25h");
+}
+
+TEST(GuardEndTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  // Started under nohup: the hangup that comes is ignored, as before the
+  // guard, and nothing is written.
+  TestPipe output;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGHUP, SIG_IGN);
+    const termios saved{};
+    TerminalGuard guard(output.writeEnd(), output.writeEnd(), saved, saved);
+    recordScreen(guard, 8);
+    raise(SIGHUP);
+    _exit(kNotEnded);
+  }
+  output.closeWriteEnd();
+  const std::string written = readToEnd(output.readEnd());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kNotEnded);
+  // The child leaves by _exit, past the guard's own end: nothing at all.
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -60,6 +60,20 @@ class VtWindow {
     pendingWrap_ = false;
   }
 
+  // Taller by so many rows, as tmux grows: rows come back from the history
+  // into the top, as many as it holds, the rows shown and the cursor moving
+  // down with them; blank rows below for the rest.
+  void growPullingBack(int lines) {
+    const auto pulled = std::min(static_cast<std::size_t>(lines - lines_), history_.size());
+    rows_.insert(rows_.begin(), history_.end() - static_cast<std::ptrdiff_t>(pulled),
+                 history_.end());
+    history_.resize(history_.size() - pulled);
+    line_ += static_cast<int>(pulled);
+    lines_ = lines;
+    rows_.resize(static_cast<std::size_t>(lines),
+                 std::string(static_cast<std::size_t>(columns_), ' '));
+  }
+
   // The rows, trailing blanks removed.
   std::vector<std::string> rows() const {
     std::vector<std::string> trimmed;
@@ -97,6 +111,18 @@ class VtWindow {
       rows_.back() = std::string(static_cast<std::size_t>(columns_), ' ');
     } else {
       ++line_;
+    }
+  }
+
+  // ESC [ K: to the end of the row; ESC [ J: and every row below.
+  void eraseFromCursor(bool rowsBelow) {
+    if (pendingWrap_) {
+      ADD_FAILURE() << "an erase at the column that waits to wrap";
+    }
+    std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
+              rows_[index(line_)].end(), ' ');
+    for (std::size_t row = index(line_) + 1; rowsBelow && row < rows_.size(); ++row) {
+      std::fill(rows_[row].begin(), rows_[row].end(), ' ');
     }
   }
 
@@ -138,12 +164,8 @@ class VtWindow {
       line_ = std::min(number(0), lines_);
       column_ = std::min(number(1), columns_);
       pendingWrap_ = false;
-    } else if (final == 'K' && numbers.front() == 0) {
-      if (pendingWrap_) {
-        ADD_FAILURE() << "an erase at the column that waits to wrap";
-      }
-      std::fill(rows_[index(line_)].begin() + static_cast<std::ptrdiff_t>(column_ - 1),
-                rows_[index(line_)].end(), ' ');
+    } else if ((final == 'K' || final == 'J') && numbers.front() == 0) {
+      eraseFromCursor(final == 'J');
     } else if (final == 'J' && numbers.front() == 2) {
       for (std::string& row : rows_) {
         std::fill(row.begin(), row.end(), ' ');

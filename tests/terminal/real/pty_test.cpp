@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -67,8 +69,9 @@ class PtyProgramTest : public ::testing_support::ProgramTest<> {
     }
   }
 
-  // Starts the program with these signals blocked, and SIGINT ignored or not.
-  void start(const sigset_t& blocked, bool interruptIgnored = false) {
+  // Starts the program with these signals blocked, and SIGINT ignored or not;
+  // TERM is set to term, or unset when term is null.
+  void start(const sigset_t& blocked, bool interruptIgnored = false, const char* term = "xterm") {
     const std::string slaveName = ptsname(master_);
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -83,6 +86,11 @@ class PtyProgramTest : public ::testing_support::ProgramTest<> {
       sigprocmask(SIG_SETMASK, &blocked, nullptr);
       if (interruptIgnored) {
         signal(SIGINT, SIG_IGN);
+      }
+      if (term != nullptr) {
+        setenv("TERM", term, 1);
+      } else {
+        unsetenv("TERM");
       }
       execl(program().c_str(), program().c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -126,6 +134,29 @@ class PtyProgramTest : public ::testing_support::ProgramTest<> {
       }
       text.append(buffer.data(), static_cast<std::size_t>(count));
     }
+  }
+
+  // Reads what the program writes until the text so far ends so.
+  std::string readUntil(const std::string& ending) const {
+    std::string text;
+    std::array<char, 4096> buffer{};
+    while (!text.ends_with(ending)) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 10000) <= 0) {
+        ADD_FAILURE() << "no \"" << ending << "\" after " << testing::PrintToString(text);
+        return text;
+      }
+      const ssize_t count = read(master_, buffer.data(), buffer.size());
+      if (count <= 0) {
+        return text;
+      }
+      text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    return text;
+  }
+
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
   int waitForEnd() {
@@ -182,14 +213,14 @@ TEST_F(PtyProgramTest, PutsTheTerminalBackWhenKilledWhileItsOutputIsBlocked) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   // Behind whatever part of its last write got out: the scrolling region
   // reset, the cursor to column 1 below the screen's last written line (the
-  // terminal turns the line feed into CR LF), shown, in its normal shape;
-  // then nothing.
+  // terminal turns the line feed into CR LF), the rows below erased, the
+  // cursor shown (its shape was never changed); then nothing.
   const std::string reset = "\x1b[r\x1b[";
   const std::size_t start = written.rfind(reset);
   ASSERT_NE(start, std::string::npos);
   const std::string tail = written.substr(start);
   const std::string line = tail.substr(reset.size(), tail.find(';') - reset.size());
-  EXPECT_EQ(tail, reset + line + ";1H\r\n\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(tail, reset + line + ";1H\r\n\r\x1b[J\x1b[?25h");
   EXPECT_GE(std::atoi(line.c_str()), 1);
   EXPECT_TRUE(sameMode(modeNow(), before_));
 }
@@ -235,6 +266,100 @@ TEST_P(InterruptTest, BreaksOnCtrlC) {
 
 INSTANTIATE_TEST_SUITE_P(StartedWithTheInterrupt, InterruptTest, testing::ValuesIn(kInterrupts),
                          testing_support::CaseName());
+
+// The terminal's own line ends, CR LF, as the line ends of a text.
+std::string withoutReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+struct LineModeCase {
+  const char* name;
+  const char* term;  // null: unset
+};
+
+void PrintTo(const LineModeCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name and the terminal's name in TERM: the terminals
+// that cannot move their cursor.
+const LineModeCase kLineModes[] = {
+    {"Unset", nullptr},
+    {"Empty", ""},
+    {"Dumb", "dumb"},
+};
+
+class LineModeTest : public PtyProgramTest, public testing::WithParamInterface<LineModeCase> {};
+
+TEST_P(LineModeTest, WritesPlainLinesAndLeavesTheEchoToTheTerminal) {
+  start(noSignals(), false, GetParam().term);
+  // Each answer typed only once its prompt is out, as a user would: what
+  // the terminal shows is what a piped run writes, the entries included.
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  dialogue.answer("N");
+  std::string shown;
+  for (const std::string& entry : dialogue.entries()) {
+    shown += readUntil("? ");
+    send(entry + "\r");
+  }
+  shown += readToEnd();
+  const int status = waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << testing::PrintToString(shown);
+  std::string answers;
+  for (const std::string& entry : dialogue.entries()) {
+    answers += entry + "\n";
+  }
+  const std::string piped =
+      shellOutput("printf '%s' " + shellQuoted(answers) + " | " + shellQuoted(program()));
+  EXPECT_EQ(withoutReturns(shown), piped);
+  // The terminal was never changed.
+  EXPECT_TRUE(sameMode(modeNow(), before_));
+}
+
+TEST_P(LineModeTest, CtrlCIsTheBreakBehindTheTerminalsEcho) {
+  start(noSignals(), false, GetParam().term);
+  readUntil("? ");
+  send("12");
+  readUntil("12");
+  send("\x03");
+  const std::string shown = readToEnd();
+  const int status = waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The terminal shows Ctrl+C as ^C behind the 12 it echoed; the program's
+  // line end follows.
+  EXPECT_EQ(withoutReturns(shown), "^C\n*Break*\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, LineModeTest, testing::ValuesIn(kLineModes),
+                         testing_support::CaseName());
+
+TEST_F(PtyProgramTest, DrawsTheScreenOnceForAResizeAndNoCursorShapeUnasked) {
+  start(noSignals());
+  const std::string start = readUntil("\x1b[?25h");
+  const std::string banner = "THIS PROGRAM CALCULATES AMERICAN CALL";
+  const winsize narrower{kPaneLines, 40, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &narrower), 0);
+  // Asked where its cursor is, the terminal answers: nothing was pulled
+  // back from its history.
+  const std::string asked = readUntil("\x1b[6n");
+  send("\x1b[8;3R");
+  const std::string redrawn = readUntil("\x1b[?25h");
+  const std::string resize = asked + redrawn;
+  std::cout << "bytes of the start: " << start.size()
+            << ", of a redraw at 40 columns: " << resize.size() << "\n";
+  EXPECT_EQ(resize.find(banner), resize.rfind(banner)) << testing::PrintToString(resize);
+  EXPECT_NE(resize.find(banner), std::string::npos);
+  EXPECT_EQ((start + resize).find(" q"), std::string::npos) << "a cursor shape was sent";
+  send("\x03");
+  const std::string end = readToEnd();
+  waitForEnd();
+  EXPECT_EQ(end.find(" q"), std::string::npos) << testing::PrintToString(end);
+}
 
 }  // namespace
 }  // namespace terminal

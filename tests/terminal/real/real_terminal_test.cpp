@@ -240,8 +240,9 @@ TEST_F(RealTerminalTest, SuspendsWithCtrlZAndRedrawsWhenContinued) {
 
   pane_->key("C-z");
   expectModePutBack("stopped");
-  // The shell's notice lands where the program left the cursor.
-  expectLine(8, "? 15Stopped");
+  // The shell's notice comes on a line of its own below the screen.
+  expectLine(8, "? 15");
+  expectLine(9, "Stopped");
   // Resized while stopped: the program learns the new size only from the
   // terminal itself.
   resize(30, kPaneLines);

@@ -176,5 +176,65 @@ TEST_F(ShellTest, LeavesTheShellsNoticeOfAnEndingSignalBelowTheScreen) {
   expectScreen(lines);
 }
 
+struct LeftBehindCase {
+  const char* name;
+  // What a command run while the program is stopped leaves on the terminal.
+  const char* printed;
+};
+
+void PrintTo(const LeftBehindCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+// Columns: the case's name and the printf format of what is left behind: a
+// scrolling region of lines 3 to 8, a hidden cursor.
+const LeftBehindCase kLeftBehind[] = {
+    {"ScrollingRegion", "\\033[3;8r"},
+    {"HiddenCursor", "\\033[?25l"},
+};
+
+class LeftBehindTest : public ShellTest, public testing::WithParamInterface<LeftBehindCase> {};
+
+TEST_P(LeftBehindTest, BroughtBackTheProgramDrawsAsIfNothingHadBeenLeft) {
+  run(programCommand());
+  expectLine(8, "?");
+  pane_->key("C-z");
+  expectStopped();
+  run(std::string("printf '") + GetParam().printed + "'");
+  run("fg");
+  expectScreen(firstScreenWith(""));
+  // A whole valuation, its line ends scrolling the screen.
+  Dialogue dialogue;
+  dialogue.value(kOneStep);
+  pane_->paste(dialogue.typed("\r"));
+  expectScreen(dialogue.screen());
+  EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftBehind, LeftBehindTest, testing::ValuesIn(kLeftBehind),
+                         testing_support::CaseName());
+
+TEST_F(ShellTest, KilledWhileStoppedWritesNothingOverTheShellsLines) {
+  run(programCommand());
+  expectLine(8, "?");
+  pane_->key("C-z");
+  expectStopped();
+  run("kill %1");
+  run("echo AFTER");
+  expectShown("AFTER");
+  // The shell's lines follow one another: nothing moved its cursor back up
+  // into the program's screen.
+  const Screen shown = pane_->screen();
+  const auto kill = std::find(shown.begin(), shown.end(), "$ kill %1");
+  const auto after = std::find(shown.begin(), shown.end(), "$ echo AFTER");
+  ASSERT_NE(kill, shown.end()) << dump(shown);
+  ASSERT_NE(after, shown.end()) << dump(shown);
+  EXPECT_LT(kill, after) << dump(shown);
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "AFTER"), after + 1) << dump(shown);
+  for (auto line = shown.begin(); line != kill; ++line) {
+    EXPECT_EQ(line->find("Terminated"), std::string::npos) << dump(shown);
+  }
+}
+
 }  // namespace
 }  // namespace terminal

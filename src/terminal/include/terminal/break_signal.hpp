@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <optional>
+
 #include "console/break_flag.hpp"
+#include "terminal/signal_scope.hpp"
 
 namespace terminal {
 
@@ -29,12 +32,11 @@ class BreakSignal {
 
   [[nodiscard]] BreakWait breakWait() const { return {waitMask_, flag_}; }
   // False when SIGINT stays ignored.
-  [[nodiscard]] bool catchesSignal() const { return installed_; }
+  [[nodiscard]] bool catchesSignal() const { return scope_->installed(); }
 
  private:
-  bool installed_ = false;
   const console::BreakFlag* flag_;
-  struct sigaction previousAction_ {};
+  std::optional<SignalScope> scope_;
   sigset_t waitMask_{};
 };
 

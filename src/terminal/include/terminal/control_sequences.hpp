@@ -13,6 +13,11 @@
 //   ESC [ K          erase from the cursor to the end of its line (a redraw
 //                    rewrites each line in place with it, and CR then ESC [ K
 //                    draws the batch's progress line over or erases it)
+//   ESC [ J          erase from the cursor to the end of the window (the
+//                    blank rows of a redraw; below the row a signal leaves
+//                    the cursor on)
+//   ESC [ 6 n        ask for the cursor's position, answered ESC [ l ; c R
+//                    (after a resize)
 //   ESC [ l ; c H    cursor to line l, column c (where no shorter way gets there)
 //   ESC [ ? 25 l     hide the cursor (while a write too long to be shown at once
 //                    is drawn, and while the program computes)
@@ -34,6 +39,8 @@ namespace terminal::sequences {
 
 inline constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 inline constexpr std::string_view kEraseLineEnd = "\x1b[K";
+inline constexpr std::string_view kEraseBelow = "\x1b[J";
+inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";

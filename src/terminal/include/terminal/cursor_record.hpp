@@ -15,14 +15,18 @@ struct CursorRecord {
   // The lowest row of the window that shows a character (0 for none): an
   // ending signal leaves the cursor on the row below it.
   std::atomic<int> lastWrittenRow{0};
+  // The window's size at that flush: after a resize the display has not yet
+  // drawn for, the rows above are of no use.
+  std::atomic<int> lines{0};
+  std::atomic<int> columns{0};
   // The display's last flush left the cursor shown where line and column
   // say. The display never sets a scrolling region (it resets any at its
   // start and at every redraw), so the program's own end, which flushes the
   // cursor shown, needs nothing of that sent again.
   std::atomic<bool> shown{false};
-  // The terminal has been sent the normal cursor shape since it last showed
-  // another one; at the start its shape is not known.
-  std::atomic<bool> normalShape{false};
+  // The terminal shows the insert shape the display sent: the ways out put
+  // the terminal's own shape back only then.
+  std::atomic<bool> insertShape{false};
 };
 
 }  // namespace terminal

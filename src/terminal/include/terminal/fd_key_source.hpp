@@ -13,9 +13,12 @@
 namespace terminal {
 
 // A second descriptor watched while a key is awaited (the signal handlers'
-// self-pipe): when it becomes readable it is drained and onWake runs, and the
-// wait goes on.
+// self-pipe): when it becomes readable it is drained and onWake runs, once
+// for a burst of wake-ups (a storm of resizes), and the wait goes on.
 struct KeyWake {
+  // Wake-ups closer together than this are one burst.
+  static constexpr int kBurstGapMs = 40;
+
   int fd = -1;
   std::function<void()> onWake;
 };
@@ -32,7 +35,9 @@ enum class EscapeTiming {
 
 // Keys from a file descriptor: a terminal in raw mode, a pipe or a file.
 // Bytes read past a key stay queued for the next one (typeahead, a pasted or
-// piped block of lines). Whether an ESC stands alone is decided by the bytes
+// piped block of lines). A terminal is read one byte at a time, so that what
+// is typed after the program's last key stays with the terminal for the
+// shell. Whether an ESC stands alone is decided by the bytes
 // and, when timed, by polling the descriptor, never by how a read happened to
 // split the bytes.
 class FdKeySource final : public console::KeySource {
@@ -59,18 +64,40 @@ class FdKeySource final : public console::KeySource {
               std::function<void()> beforeBlocking = {}, EscapeTiming timing = EscapeTiming::Timed);
 
   // The next key; Interrupted when a signal ended the wait; EndOfInput, for
-  // good, once the descriptor is at its end or fails.
+  // good, once the descriptor is at its end or fails. A last line cut short
+  // by the end of the input gives at least one key, whatever its bytes: an
+  // unfinished sequence is a refused key.
   console::Key nextKey() override;
 
   // Whether bytes or keys are queued, so that the next key comes without a
   // read.
   [[nodiscard]] bool hasQueued() const { return !ready_.empty() || !queued_.empty(); }
 
+  // Reads until a terminal's answer to the cursor position query, ESC [ row ;
+  // column R, has come, or for timeoutMs; the bytes around it stay queued as
+  // keys. The row, when it came. An answer that comes after its time is
+  // taken out of the keys when it comes, and is no answer to a later query.
+  std::optional<int> awaitCursorReport(int timeoutMs);
+  // Sees to a wake-up that has come and not yet been seen to, now.
+  void takeWake();
+  [[nodiscard]] bool wakePending() const;
+
  private:
-  enum class WaitResult { Ready, TimedOut, Interrupted };
+  enum class WaitResult { Ready, TimedOut, Interrupted, Woken };
 
   WaitResult wait(int timeoutMs);
   WaitResult waitForReady(int timeoutMs);
+  // Drains the wake descriptor and waits for the burst to end; then onWake.
+  void woken();
+  // Feeds the next queued byte to the decoder (or takes a late cursor report
+  // out of the queue); the keys it completes are ready.
+  void decodeQueued();
+  // How long to wait for the next byte of a sequence begun; -1: no limit.
+  [[nodiscard]] int escapeWaitMs() const;
+  // The byte as typed, on a terminal that swaps CR and LF.
+  [[nodiscard]] unsigned char asTyped(unsigned char byte) const;
+  // Takes a cursor position report out of the queue.
+  std::optional<int> takeCursorReport();
   // Reads what is there into the queue; false at the end of the input.
   bool readMore();
 
@@ -79,7 +106,13 @@ class FdKeySource final : public console::KeySource {
   KeyWake wake_;
   std::function<void()> beforeBlocking_;
   EscapeTiming timing_;
+  std::size_t readSize_;
+  bool lineEndsSwapped_;
   KeyDecoder decoder_;
+  // Bytes fed to the decoder since it last gave a key.
+  bool bytesWithoutKey_ = false;
+  // Answers to cursor position queries that are still to come, too late.
+  int lateReports_ = 0;
   std::deque<unsigned char> queued_;
   // Decoded but not yet handed out: the key behind a lone ESC.
   std::deque<console::Key> ready_;

@@ -23,9 +23,17 @@ namespace terminal {
 // While input is queued (inputQueued says so), the next key needs no read and
 // flush() writes nothing: the output goes out in one piece before the next
 // read, or at the end.
+//
+// On a terminal in its own line mode (one that cannot move the cursor) the
+// terminal has shown each entry as it was typed, and its line end after
+// Enter: the entries are left out, and so is the line end behind an entry
+// ended by Enter.
 class PipeDisplay final : public console::Display {
  public:
-  PipeDisplay(int outFd, int scrollHeight, std::function<bool()> inputQueued = {});
+  enum class Entries { Written, EchoedByTheTerminal };
+
+  PipeDisplay(int outFd, int scrollHeight, Entries entries = Entries::Written,
+              std::function<bool()> inputQueued = {});
 
   void clear() override;
   void putChar(int line, int column, char character) override;
@@ -66,9 +74,13 @@ class PipeDisplay final : public console::Display {
   // Writes what was taken, or throws OutputFailure.
   void writeOrThrow();
   std::string& row(int line);
+  // The entry ends and the terminal has shown it: what is written next
+  // follows it, after its line end if it ended by Enter.
+  void skipEchoedEntry(bool lineEnded);
 
   int outFd_;
   int scrollHeight_;
+  Entries entries_;
   std::function<bool()> inputQueued_;
   // Characters by column; kUnwritten where nothing was written (or it was
   // erased). A row's text ends at its last written character.

@@ -10,9 +10,12 @@ namespace terminal {
 
 // The program's connection to the outside world. Interactive when standard
 // input and standard output are both terminals: raw mode, screen drawing,
-// decoded keys, signals. Otherwise the piped mode: plain text lines out,
-// input bytes in, no control sequences. Destroying the session puts the
-// terminal back as it was found, on every way out.
+// decoded keys, signals. On a terminal that cannot move its cursor (TERM
+// unset, empty or "dumb") the line mode: the terminal keeps its own mode,
+// echo and line editing, and the dialogue goes out as plain lines without
+// the entries the terminal already shows. Otherwise the piped mode: plain
+// text lines out, input bytes in, no control sequences. Destroying the
+// session puts the terminal back as it was found, on every way out.
 class Session {
  public:
   // Opens the session for this process; SIGINT (and Ctrl+C) raise breakFlag.

@@ -38,8 +38,13 @@ class TerminalDisplay final : public console::Display {
 
   // Draws the whole screen again, cursor included, for a terminal of this
   // size that may have lost what it showed: every row of the window is
-  // rewritten in place, nothing is cleared.
-  void redraw(TerminalSize size);
+  // rewritten in place, nothing is cleared. afterStop: the program was
+  // stopped, and whatever ran meanwhile may have changed the cursor's shape.
+  // cursorRow, when known, is the window row (from 1) at which the terminal
+  // shows the cursor now: a window that grew may have pulled rows back from
+  // the terminal's history above what it showed, and those that are not the
+  // screen's are first scrolled back up there.
+  void redraw(TerminalSize size, bool afterStop, std::optional<int> cursorRow = std::nullopt);
 
  private:
   struct Position {
@@ -71,9 +76,15 @@ class TerminalDisplay final : public console::Display {
   [[nodiscard]] Layout layout() const;
   [[nodiscard]] std::string rowText(const Layout& view, int row) const;
   [[nodiscard]] int rowsMovedUp(const Layout& view) const;
+  // The rows of the window above the cursor's beyond those the layout has
+  // there, as the terminal shows them with its cursor on this row.
+  [[nodiscard]] int rowsAboveTheCursor(int cursorRow) const;
   void forgetWindow();
-  // The window's rows up by so many.
-  void scrollWindow(int rows);
+  // The window's rows up by so many, rows of the layout that pass through
+  // the window written on their way.
+  void scrollWindow(const Layout& view, int rows);
+  // Contract: the terminal is known to show something else on the row, of
+  // the same width, or nothing is known of the row.
   void rewriteRow(int row, const std::string& text);
   void writeRange(int row, const std::string& text, std::size_t from, std::size_t to);
   // The cheapest way there from where the terminal's cursor stands: a line
@@ -88,11 +99,22 @@ class TerminalDisplay final : public console::Display {
   int scrollHeight_;
   TerminalSize size_;
   CursorRecord& cursorRecord_;
-  // The screen model: its lines, and for each how far it has ever been
-  // written or had the cursor, which is how many rows it takes.
-  std::vector<std::string> rows_;
-  std::vector<int> reach_;
-  std::vector<int> identity_;
+  // A line of the screen model.
+  struct ScreenLine {
+    std::string text;
+    // How far it has ever been written or had the cursor, which is how many
+    // rows it takes.
+    int reach = 0;
+    int identity = 0;
+  };
+  // A row of the window as far as the bytes sent tell: its text and the
+  // piece of a screen line it shows (none: identity -1).
+  struct WindowRow {
+    std::string text;
+    LinePiece piece;
+  };
+
+  std::vector<ScreenLine> lines_;
   int nextIdentity_ = 0;
   // Whether the size can be asked of the terminal itself.
   bool followsSize_;
@@ -100,13 +122,14 @@ class TerminalDisplay final : public console::Display {
   Position cursor_;
   bool cursorVisible_ = true;
   console::CursorShape shape_ = console::CursorShape::Normal;
-  // Whether the terminal is known to show the normal shape: not at the
-  // start, where it shows what it was left with.
-  bool normalShapeSent_ = false;
+  // Whether the last shape sent is the insert shape. Until the program
+  // changes the shape it sends none: the terminal keeps the user's own.
+  bool insertShapeSent_ = false;
   // What the terminal shows, as far as the bytes sent tell.
-  std::vector<std::string> shown_;
-  std::vector<LinePiece> shownPieces_;
+  std::vector<WindowRow> shown_;
   bool shownKnown_ = false;
+  // Cleared and not yet drawn: the window's first row is the screen's.
+  bool windowAtScreenTop_ = false;
   // The rows of the window, from the first, that show the scrolling area.
   int shownAreaRows_ = 0;
   std::optional<Position> terminalCursor_;

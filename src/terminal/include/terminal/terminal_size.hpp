@@ -9,6 +9,6 @@ struct TerminalSize {
 
 // The terminal's size as it reports it now; lines or columns it reports as 0
 // (or a descriptor that is no terminal) count as 25 lines and 80 columns.
-TerminalSize querySize(int fd);
+TerminalSize querySize(int fd) noexcept;
 
 }  // namespace terminal
