@@ -118,9 +118,9 @@ void valueAndFormat(Row& row, const OptionColumns& columns) {
 
 }  // namespace
 
-int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
+int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
              const BatchOptions& options) {
-  Progress progress(errors, options.progress, options.inputBytes);
+  Progress progress(errors, options.progress && !options.quiet, options.inputBytes);
   const auto note = [&progress, &errors](const std::string& message) {
     progress.clear();
     errors << "callvalue: " << message << '\n';
@@ -140,56 +140,78 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   for (const std::string_view name : resultColumnNames()) {
     header.names.emplace_back(name);
   }
-  writeRecord(output, header.names, lineEnd);
+  // Opened, and the header written, only with the first result or at the end
+  // of the rows: an input that cannot be read on at its first row leaves a
+  // file as it was.
+  std::ostream* results = nullptr;
+  const auto openResults = [&output, &results, &header, lineEnd] {
+    if (results == nullptr) {
+      results = &output.open();
+      writeRecord(*results, header.names, lineEnd);
+    }
+    return results;
+  };
 
   // All the work but the CSV itself, which is a small part, is done on the
   // jobs' threads. A few rows per job in flight keeps every job busy while
   // the oldest row, the next to be written, is still being valued.
   RowSource rows(reader);
-  bool anyFailed = false;
-  {
+  std::size_t valued = 0;
+  std::size_t failed = 0;
+  try {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
                                   [&columns](Row& row) { valueAndFormat(row, columns); },
                                   options.jobs, 4 * static_cast<std::size_t>(options.jobs));
-    std::size_t rowsWritten = 0;
     for (;;) {
       // What is written goes out before any wait, so that a program on the
       // other end of a pipe has each result as soon as it is valued.
-      if (!pipeline.nextIsReady()) {
-        output.flush();
+      if (results != nullptr && !pipeline.nextIsReady()) {
+        results->flush();
       }
       const std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
       }
-      if (!row->problem.empty()) {
+      if (!row->problem.empty() && !options.quiet) {
         note("row " + std::to_string(row->number) + ": " + row->problem);
       }
-      anyFailed = anyFailed || row->failed;
+      (row->failed ? failed : valued) += 1;
       bytesRead += row->bytes;
-      writeRecord(output, row->fields, lineEnd);
+      writeRecord(*openResults(), row->fields, lineEnd);
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
-      if (!output) {
+      if (!*results) {
         break;
       }
-      progress.update(++rowsWritten, bytesRead);
+      progress.update(valued + failed, bytesRead);
     }
+    if (!rows.fault()) {
+      openResults();
+    }
+  } catch (const OutputUnusable& unusable) {
+    note(unusable.what());
+    return console::kExitUnusable;
   }
-  progress.clear();
+  if (results != nullptr && *results) {
+    results->flush();
+  }
+  if (results != nullptr && !*results) {
+    note(output.failure());
+    return console::kExitUnusable;
+  }
+  progress.finish(valued, failed);
   if (rows.fault()) {
     note(*rows.fault());
     return console::kExitUnusable;
   }
-  if (output) {
-    output.flush();
-  }
-  if (!output) {
-    note("the results cannot be written");
-    return console::kExitUnusable;
-  }
-  return anyFailed ? console::kExitFailure : console::kExitSuccess;
+  return failed > 0 ? console::kExitFailure : console::kExitSuccess;
+}
+
+int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
+             const BatchOptions& options) {
+  StreamOutput stream(output);
+  return runBatch(input, stream, errors, options);
 }
 
 }  // namespace batch
