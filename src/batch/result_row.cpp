@@ -1,6 +1,8 @@
 #include "batch/result_row.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <optional>
 
 #include "batch/option_row.hpp"
@@ -10,7 +12,7 @@ namespace batch {
 namespace {
 
 std::string decimal(const std::optional<numeric::Real>& number) {
-  return number ? shortestDecimal(*number) : std::string();
+  return number ? floatDecimal(*number) : std::string();
 }
 
 std::string shown(std::string_view picture, const std::optional<numeric::Real>& number) {
@@ -30,6 +32,26 @@ constexpr std::array<ResultColumn, 7> kColumns = {{
 }};
 
 }  // namespace
+
+std::string floatDecimal(numeric::Real value) {
+  std::array<char, 32> text{};
+  const double exact = value.toDouble();
+  const auto single = static_cast<float>(exact);
+  if (static_cast<double>(single) == exact) {
+    const auto written = std::to_chars(text.begin(), text.end(), single);
+    return {text.begin(), written.ptr};
+  }
+  // Below float's normal range a Real keeps bits that no float has: the
+  // fewest digits that round to it again.
+  for (int digits = 1;; ++digits) {
+    const auto written =
+        std::to_chars(text.begin(), text.end(), exact, std::chars_format::scientific, digits - 1);
+    std::string decimal(text.begin(), written.ptr);
+    if (numeric::Real::nearest(std::strtod(decimal.c_str(), nullptr)) == value) {
+      return decimal;
+    }
+  }
+}
 
 std::span<const ResultColumn> resultColumns() {
   return kColumns;
