@@ -1,5 +1,6 @@
 #include "batch/batch_run.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,6 +28,23 @@ struct Row {
   std::string problem;     // why the row cannot be valued
   bool failed = false;     // unreadable, or its valuation failed
 };
+
+// What a row may hold at once: rows in flight by their number for each job,
+// and by their memory in all, so that a window of long records stays
+// within bounds too (a single row heavier than that goes alone).
+constexpr std::size_t kRowsInFlightPerJob = 64;
+constexpr std::size_t kBytesInFlight = std::size_t{32} << 20;
+// The longest a result written waits in the buffer while the jobs work.
+constexpr std::chrono::milliseconds kMostUnflushed{100};
+
+// The memory a row's fields take, their bookkeeping included.
+std::size_t rowWeight(const Row& row) {
+  std::size_t bytes = sizeof(Row);
+  for (const std::string& field : row.fields) {
+    bytes += sizeof(std::string) + field.capacity();
+  }
+  return bytes;
+}
 
 // A record's fields and separators, which is what it took of the input but
 // for the quotes.
@@ -153,21 +171,29 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   };
 
   // All the work but the CSV itself, which is a small part, is done on the
-  // jobs' threads. A few rows per job in flight keeps every job busy while
-  // the oldest row, the next to be written, is still being valued.
+  // jobs' threads. Many rows per job in flight keep every job busy while the
+  // oldest row, the next to be written, is still being valued, also by a job
+  // the machine has set aside for a while.
   RowSource rows(reader);
   std::size_t valued = 0;
   std::size_t failed = 0;
   try {
     const OptionColumns& columns = *header.columns;
-    OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns](Row& row) { valueAndFormat(row, columns); },
-                                  options.jobs, 4 * static_cast<std::size_t>(options.jobs));
+    OrderedPipeline<Row> pipeline(
+        [&rows] { return rows.next(); }, [&columns](Row& row) { valueAndFormat(row, columns); },
+        options.jobs, kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs), rowWeight,
+        kBytesInFlight);
+    auto lastFlush = std::chrono::steady_clock::now();
     for (;;) {
-      // What is written goes out before any wait, so that a program on the
-      // other end of a pipe has each result as soon as it is valued.
-      if (results != nullptr && !pipeline.nextIsReady()) {
+      // What is written goes out before a wait for the input, so that a
+      // program on the other end of a pipe has each result as soon as it is
+      // valued, and before a long wait for the jobs; not at every wait, which
+      // with rows of a few microseconds would be a write for each.
+      if (results != nullptr && !pipeline.nextIsReady() &&
+          (pipeline.waitsForTheSource() ||
+           std::chrono::steady_clock::now() - lastFlush > kMostUnflushed)) {
         results->flush();
+        lastFlush = std::chrono::steady_clock::now();
       }
       const std::optional<Row> row = pipeline.next();
       if (!row) {

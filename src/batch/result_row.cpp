@@ -67,6 +67,8 @@ std::vector<std::string_view> resultColumnNames() {
 }
 
 void makeResultRow(Record& fields, std::size_t width, const RowResult& result) {
+  // Grown once: allocations are shared among the threads, and costly.
+  fields.reserve(width + kColumns.size());
   fields.resize(width);
   for (std::string& field : fields) {
     field = repairUtf8(field);

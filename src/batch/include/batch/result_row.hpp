@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "batch/csv_reader.hpp"
-#include "numeric/real.hpp"
 #include "batch/row_valuation.hpp"
+#include "numeric/real.hpp"
 
 namespace batch {
 
