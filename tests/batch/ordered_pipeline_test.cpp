@@ -191,6 +191,42 @@ TEST(OrderedPipeline, HoldsNoMoreThanItsWeightBoundInFlight) {
   EXPECT_FALSE(pipeline.next().has_value());
 }
 
+// A source that gives one item and then waits (a program that sends a row
+// and waits for its result): the item is valued and comes out, though it is
+// far from a run of its own, with next() called at once or after a look.
+TEST(OrderedPipeline, AnItemFromASourceThatThenWaitsComesOut) {
+  for (const bool lookFirst : {false, true}) {
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> out{false};
+    std::optional<std::jthread> caller;
+    {
+      OrderedPipeline<int> pipeline(
+          [&]() -> std::optional<int> {
+            if (calls++ == 0) {
+              return 7;
+            }
+            while (!release) {
+              std::this_thread::yield();
+            }
+            return std::nullopt;
+          },
+          [](int&) {}, 4, 64);
+      const Releases releases(release);
+      ASSERT_TRUE(eventually([&] { return calls == 2; }));
+      caller.emplace([&] {
+        if (lookFirst) {
+          pipeline.nextIsReady();
+        }
+        out = pipeline.next() == 7;
+      });
+      EXPECT_TRUE(eventually([&] { return out.load(); })) << lookFirst;
+      release = true;
+      caller.reset();
+    }
+  }
+}
+
 TEST(OrderedPipeline, EndsWithTheSourceAndCallsItNoMore) {
   for (const int count : {0, 1, 7}) {
     Numbers numbers(count);
