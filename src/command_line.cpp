@@ -75,26 +75,36 @@ class Reader {
     }
   }
 
-  void takeOption(std::string_view argument) {
+  // The option an argument names, and the value joined to it, if any.
+  struct Named {
+    const OptionName* option = nullptr;
     std::optional<std::string_view> attached;
-    const OptionName* found = nullptr;
+  };
+
+  static Named named(std::string_view argument) {
+    Named named;
     if (argument.starts_with("--")) {
       const std::size_t equals = argument.find('=');
-      const std::string_view name = argument.substr(0, equals);
       for (const OptionName& option : kOptions) {
-        found = option.longName == name ? &option : found;
+        named.option = option.longName == argument.substr(0, equals) ? &option : named.option;
       }
-      if (found != nullptr && equals != std::string_view::npos) {
-        attached = argument.substr(equals + 1);
+      if (equals != std::string_view::npos) {
+        named.attached = argument.substr(equals + 1);
       }
     } else {
       for (const OptionName& option : kOptions) {
-        found = option.shortName != '\0' && option.shortName == argument[1] ? &option : found;
+        named.option =
+            option.shortName != '\0' && option.shortName == argument[1] ? &option : named.option;
       }
-      if (found != nullptr && argument.size() > 2) {
-        attached = argument.substr(2);
+      if (argument.size() > 2) {
+        named.attached = argument.substr(2);
       }
     }
+    return named;
+  }
+
+  void takeOption(std::string_view argument) {
+    auto [found, attached] = named(argument);
     if (found == nullptr || (attached && !found->takesValue && found->option != Option::Batch)) {
       fail("unknown option " + quoted(argument));
       return;

@@ -351,7 +351,7 @@ TEST_F(BatchProgram, BadCommandLinesSayWhatIsWrong) {
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--batch", "-x"}, "unknown option \"-x\""},
       {{"--help=yes"}, "unknown option \"--help=yes\""},
-      {{"--batch", "-d", "ab"}, "--delimiter: \"ab\" is not one character (\\t for a tab)"},
+      {{"--batch", "-d", "ab"}, R"(--delimiter: "ab" is not one character (\t for a tab))"},
       {{"--batch", "-d", "\""}, "--delimiter: a double quote or a line end cannot separate fields"},
       {{"--"}, "the dialogue takes no arguments"},
   };

@@ -59,6 +59,7 @@ class BatchOnATerminal {
     std::vector<std::string> arguments = {program, "--batch", book.string(), "--jobs", "1"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
       argv.push_back(argument.data());
     }
