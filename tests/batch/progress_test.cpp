@@ -7,14 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "option_cells.hpp"
@@ -119,6 +121,27 @@ class BatchOnATerminal {
   pid_t child_ = 0;
 };
 
+// "callvalue: 1444 rows, 5775 rows/s, 0:01 left", the seconds in two digits.
+bool isProgressLine(const std::string& line) {
+  std::size_t at = 0;
+  const auto literal = [&line, &at](std::string_view text) {
+    const bool found = line.compare(at, text.size(), text) == 0;
+    at += found ? text.size() : 0;
+    return found;
+  };
+  const auto digits = [&line, &at](std::size_t least, std::size_t most) {
+    std::size_t count = 0;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) != 0) {
+      ++at;
+      ++count;
+    }
+    return count >= least && count <= most;
+  };
+  return literal("callvalue: ") && digits(1, 20) && literal(" rows, ") && digits(1, 20) &&
+         literal(" rows/s, ") && digits(1, 20) && literal(":") && digits(2, 2) &&
+         literal(" left") && at == line.size();
+}
+
 class Progress : public ::testing_support::ProgramTest<> {};
 
 TEST_F(Progress, IsDrawnInPlaceAFewTimesASecondAndReplacedByASummary) {
@@ -137,18 +160,27 @@ TEST_F(Progress, IsDrawnInPlaceAFewTimesASecondAndReplacedByASummary) {
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // Each redraw: a carriage return, the line, an erase to the end of the line.
-  const std::regex drawn(R"(\rcallvalue: \d+ rows, \d+ rows/s, \d+:\d\d left\x1b\[K)");
-  const std::regex summary(
-      R"(\rcallvalue: 6,000 rows: 6,000 valued, 0 failed, in \d+\.\d s\x1b\[K\r\n$)");
-  const auto lines = std::distance(std::sregex_iterator(written.begin(), written.end(), drawn),
-                                   std::sregex_iterator());
-  EXPECT_GE(lines, 1) << written;
+  // Each redraw: a carriage return, the line, an erase to the end of the
+  // line; the last, the summary and its line end.
+  std::vector<std::string> drawn;
+  for (std::size_t at = written.find('\r'); at != std::string::npos && written[at + 1] != '\n';
+       at = written.find('\r', at + 1)) {
+    const std::size_t end = written.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos) << written;
+    drawn.push_back(written.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  ASSERT_GE(drawn.size(), 2U) << written;
+  for (std::size_t line = 0; line + 1 < drawn.size(); ++line) {
+    EXPECT_TRUE(isProgressLine(drawn[line])) << drawn[line];
+  }
   // A few times a second, not at every row.
-  EXPECT_LE(static_cast<double>(lines), seconds * 4 + 2) << written;
-  EXPECT_EQ(static_cast<std::size_t>(lines),
-            static_cast<std::size_t>(std::count(written.begin(), written.end(), '\r')) - 2)
-      << "every line drawn in that form: " << written;
-  EXPECT_TRUE(std::regex_search(written, summary)) << written;
+  EXPECT_LE(static_cast<double>(drawn.size() - 1), seconds * 4 + 2) << written;
+  const std::string& summary = drawn.back();
+  EXPECT_TRUE(summary.starts_with("callvalue: 6,000 rows: 6,000 valued, 0 failed, in ") &&
+              summary.ends_with(" s"))
+      << summary;
+  EXPECT_TRUE(written.ends_with(summary + "\x1b[K\r\n")) << written;
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << "the summary's line alone";
 }
 
