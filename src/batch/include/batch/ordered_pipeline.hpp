@@ -182,10 +182,15 @@ class OrderedPipeline {
         work_.notify_one();
       }
       // A stage thread tells only at the end of its run; an item through
-      // before that is seen within a moment.
+      // before that is seen within a moment. (With nothing in the window,
+      // the wait is for the source, which may be long, and is told.)
       ++callerWaiting_;
       while (!isReady()) {
-        ready_.wait_for(lock, kCallerLooksAgain);
+        if (window_.empty()) {
+          ready_.wait(lock);
+        } else {
+          ready_.wait_for(lock, kCallerLooksAgain);
+        }
       }
       --callerWaiting_;
     }
@@ -254,9 +259,14 @@ class OrderedPipeline {
       weightHeld_ += weight;
       waiting_.push_back(&window_.back());
       const bool wake = worthWaking();
+      // A caller that waited for the source now waits for the stage.
+      const bool wakeCaller = callerWaiting_ > 0 && window_.size() == 1;
       lock.unlock();
       if (wake) {
         work_.notify_one();
+      }
+      if (wakeCaller) {
+        ready_.notify_one();
       }
     }
   }
