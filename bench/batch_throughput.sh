@@ -44,10 +44,16 @@ book 50000 150 0 steps150.csv
 
 load() { cut -d ' ' -f 1 /proc/loadavg; }
 
-# Microseconds of one run: book, then --jobs value or "default".
+# Microseconds of one run: book, then --jobs value or "default"; for the book
+# "alone", of 20,000 valuations of its row by the benchmark instead.
 run_once() {
   local start end
   local -a jobs=()
+  if [[ $1 == alone ]]; then
+    "$bench" --benchmark_filter=BM_BatchRowValuation224 --benchmark_min_time=1 2>/dev/null |
+      awk '/^BM_BatchRowValuation224 / { printf "%.0f\n", $2 * 20000 / 1000 }'
+    return
+  fi
   [[ $2 != default ]] && jobs=(--jobs "$2")
   start=$EPOCHREALTIME
   "$binary" --batch "$folder/$1" "${jobs[@]}" >/dev/null 2>&1 || true
@@ -77,14 +83,17 @@ summarize() {
 echo "callvalue --batch on $cores cores; load average before: $(load)"
 
 if [[ -x $bench ]]; then
-  alone=$("$bench" --benchmark_filter=BM_BatchRowValuation224 --benchmark_repetitions="$runs" \
-    --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ { print $2 }')
-  read -r _ _ best worst < <(interleaved "same224.csv 1" | summarize)
-  awk -v alone="$alone" -v best="$best" -v worst="$worst" 'BEGIN {
-    printf "1. one job: %.0f rows/s (%.0f to %.0f) against %.0f valuations/s alone: %.0f %% (%.0f to %.0f %%)\n",
-      20000 / (best / 1e6), 20000 / (worst / 1e6), 20000 / (best / 1e6), 1e9 / alone,
-      100 * (20000 / (best / 1e6)) / (1e9 / alone), 100 * (20000 / (worst / 1e6)) / (1e9 / alone),
-      100 * (20000 / (best / 1e6)) / (1e9 / alone)
+  # Side by side: the benchmark's runs interleaved with the program's.
+  declare -A best worst
+  while read -r book _ fastest slowest; do
+    best[$book]=$fastest
+    worst[$book]=$slowest
+  done < <(interleaved "same224.csv 1" "alone 1" | summarize)
+  awk -v alone="${best[alone]}" -v aloneWorst="${worst[alone]}" -v best="${best[same224.csv]}" \
+    -v worst="${worst[same224.csv]}" 'BEGIN {
+    printf "1. one job: %.0f rows/s (%.0f to %.0f) against %.0f valuations/s alone (%.0f to %.0f): %.0f %%\n",
+      2e10 / best, 2e10 / worst, 2e10 / best, 2e10 / alone, 2e10 / aloneWorst, 2e10 / alone,
+      100 * alone / best
   }'
 else
   echo "1. (build the benchmarks, make bench-build, for one job against a valuation alone)"
