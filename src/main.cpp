@@ -1,13 +1,13 @@
 // callvalue: values an American call option on a binomial tree, through a
 // dialogue on the terminal or, when piped, on standard input and output; or
 // a CSV file of options at once (--batch).
-#include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string_view>
+#include <variant>
 
 #include "batch/batch_command.hpp"
+#include "command_line.hpp"
 #include "console/break_flag.hpp"
 #include "console/console.hpp"
 #include "console/exit_status.hpp"
@@ -21,8 +21,8 @@
 namespace {
 
 constexpr std::string_view kSynopsis =
-    "usage: callvalue [--help | --version]\n"
-    "       callvalue --batch [FILE] [--output FILE] [--jobs N] [--greeks]\n";
+    "usage: callvalue [-h | --help | -V | --version]\n"
+    "       callvalue --batch [FILE] [-o FILE] [-j N] [-d C] [-q] [--greeks]\n";
 constexpr std::string_view kDescription =
     "Values an American call option on a stock that may pay dividends.\n"
     "Answer each question behind the prompt \"? \". When standard input or\n"
@@ -31,15 +31,21 @@ constexpr std::string_view kDescription =
     "whose TERM is unset, empty or dumb, the dialogue is written as plain\n"
     "lines and the terminal keeps its own line editing.\n"
     "\n"
-    "  --batch [FILE]   value every option of a CSV file (standard input when\n"
-    "                   FILE is - or not given) and write one CSV row of\n"
-    "                   results per option to standard output\n"
-    "  --output FILE    write the results to FILE instead\n"
-    "  --jobs N         value N rows at once (default: the cores available)\n"
-    "  --greeks         add gamma, theta (per year), vega (per unit of sigma)\n"
-    "                   and rho (per unit of r = ln one_plus_rate) after delta\n"
-    "  --help           show this text\n"
-    "  --version        show the program's version\n"
+    "  --batch [FILE]       value every option of a CSV file (standard input\n"
+    "                       when FILE is - or not given) and write one CSV row\n"
+    "                       of results per option to standard output\n"
+    "  -o, --output FILE    write the results to FILE instead (- for standard\n"
+    "                       output); FILE is created or emptied only once the\n"
+    "                       input's header has been accepted\n"
+    "  -j, --jobs N         value N rows at once (default: the cores available)\n"
+    "  -d, --delimiter C    fields separated by the character C instead of a\n"
+    "                       comma, in the input and the results (\\t: a tab)\n"
+    "  -q, --quiet          no message for each row that fails, no progress\n"
+    "  --greeks             add gamma, theta (per year), vega (per unit of\n"
+    "                       sigma) and rho (per unit of r = ln one_plus_rate)\n"
+    "                       after delta\n"
+    "  -h, --help           show this text\n"
+    "  -V, --version        show the program's version\n"
     "\n"
     "The batch file has a header row naming its columns, in any order:\n"
     "iterations, stock_price, strike_price, days_to_maturity; one_plus_rate,\n"
@@ -55,7 +61,8 @@ constexpr std::string_view kDescription =
     "An empty greek could not be had: no value, a tree of fewer than two whole\n"
     "steps (gamma, theta), or a bumped valuation that fails or means nothing.\n"
     "Exit status of a batch: 0 when every row was valued, 1 when a row failed\n"
-    "or could not be read, 2 when the command line or the file is unusable.\n";
+    "or could not be read, 2 when the command line or the file is unusable;\n"
+    "after a signal, 128 and its number (130 for Ctrl+C, 143 for kill).\n";
 
 // The dialogue from the banner to the end of the run; returns the exit status.
 int runDialogueToItsEnd(terminal::Session& session, console::BreakFlag& breakFlag) {
@@ -86,57 +93,17 @@ int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
   }
 }
 
-// What the command line asks for.
-struct Request {
-  bool help = false;
-  bool version = false;
-  bool batch = false;
-  batch::BatchCommand batchCommand;
-};
-
-// The command line read by CLI11; nothing, after the usage and the fault on
-// standard error, for a bad one.
-std::optional<Request> readCommandLine(int argc, char** argv) {
-  Request request;
-  batch::BatchCommand& batchCommand = request.batchCommand;
-  batchCommand.jobs = batch::coresAvailable();
-  CLI::App app;
-  // The usage text above is the help; CLI11's own would differ from it.
-  app.set_help_flag();
-  CLI::Option* helpFlag = app.add_flag("--help", request.help);
-  CLI::Option* versionFlag = app.add_flag("--version", request.version);
-  CLI::Option* batchOption = app.add_option("--batch", batchCommand.inputName)->expected(0, 1);
-  app.add_option("--output", batchCommand.outputName)->needs(batchOption);
-  app.add_option("--jobs", batchCommand.jobs)->check(CLI::Range(1, 4096))->needs(batchOption);
-  app.add_flag("--greeks", batchCommand.greeks)->needs(batchOption);
-  helpFlag->excludes(versionFlag)->excludes(batchOption);
-  versionFlag->excludes(batchOption);
-  for (CLI::Option* option : app.get_options()) {
-    option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    std::cerr << kSynopsis << "callvalue: " << error.what() << " (see callvalue --help)\n";
-    return std::nullopt;
-  }
-  request.batch = batchOption->count() > 0;
-  // Only a bare "--" is left to come this far; the dialogue takes no arguments.
-  if (argc > 1 && !request.help && !request.version && !request.batch) {
-    std::cerr << kSynopsis << "callvalue: the dialogue takes no arguments (see callvalue --help)\n";
-    return std::nullopt;
-  }
-  return request;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const std::optional<Request> request = readCommandLine(argc, argv);
-    if (!request) {
+    const std::variant<Request, CommandLineFault> read =
+        readCommandLine(argc, argv, batch::coresAvailable());
+    if (const auto* fault = std::get_if<CommandLineFault>(&read)) {
+      std::cerr << kSynopsis << "callvalue: " << fault->what << " (see callvalue --help)\n";
       return console::kExitUnusable;
     }
+    const Request* request = &std::get<Request>(read);
     if (request->help) {
       std::cout << kSynopsis << kDescription;
       return console::kExitSuccess;

@@ -11,22 +11,15 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "batch/batch_run.hpp"
+#include "batch/results_output.hpp"
 #include "console/exit_status.hpp"
 
 namespace batch {
-namespace {
-
-// Whether two files are one regular file, so that writing the one would
-// destroy the other while it is read, or feed it without end (">>").
-bool sameRegularFile(const struct stat& one, const struct stat& other) {
-  return S_ISREG(one.st_mode) && S_ISREG(other.st_mode) && one.st_dev == other.st_dev &&
-         one.st_ino == other.st_ino;
-}
-
-}  // namespace
 
 int coresAvailable() {
   cpu_set_t cores;
@@ -41,6 +34,8 @@ int runBatchCommand(const BatchCommand& command) {
   BatchOptions options;
   options.jobs = command.jobs;
   options.greeks = command.greeks;
+  options.quiet = command.quiet;
+  options.delimiter = command.delimiter;
   const bool resultsToStandardOutput = !command.outputName || *command.outputName == "-";
   // A closed standard output would be the descriptor the input file opens
   // as, and the results would be written over it.
@@ -69,28 +64,24 @@ int runBatchCommand(const BatchCommand& command) {
   if (inputKnown && S_ISREG(inputStatus.st_mode)) {
     options.inputBytes = static_cast<std::uintmax_t>(inputStatus.st_size);
   }
-  std::ofstream results;
-  std::ostream* output = &std::cout;
+  // A file named for the results is checked against the input now, and
+  // again when the batch opens it, which only then creates or empties it.
+  std::optional<std::string> outputName;
   if (!resultsToStandardOutput) {
-    const std::string& outputName = *command.outputName;
+    outputName = *command.outputName;
     struct stat outputStatus {};
-    if (inputKnown && stat(outputName.c_str(), &outputStatus) == 0 &&
+    if (inputKnown && stat(outputName->c_str(), &outputStatus) == 0 &&
         sameRegularFile(inputStatus, outputStatus)) {
-      std::cerr << "callvalue: the output " << outputName << " would overwrite the input\n";
+      std::cerr << "callvalue: the output " << *outputName << " would overwrite the input\n";
       return console::kExitUnusable;
     }
-    results.open(outputName, std::ios::binary | std::ios::trunc);
-    if (!results) {
-      std::cerr << "callvalue: cannot write " << outputName << ": " << std::strerror(errno) << '\n';
-      return console::kExitUnusable;
-    }
-    output = &results;
   } else if (struct stat outputStatus{}; inputKnown && fstat(STDOUT_FILENO, &outputStatus) == 0 &&
                                          sameRegularFile(inputStatus, outputStatus)) {
     std::cerr << "callvalue: the standard output is the input file\n";
     return console::kExitUnusable;
   }
-  return runBatch(*input, *output, std::cerr, options);
+  DescriptorOutput output(outputName, inputKnown ? std::optional(inputStatus) : std::nullopt);
+  return runBatch(*input, output, std::cerr, options);
 }
 
 }  // namespace batch

@@ -1,5 +1,6 @@
 #include "batch/batch_run.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,6 +30,23 @@ struct Row {
   std::string problem;      // why the row cannot be valued, with its line
   bool failed = false;      // unreadable, or its valuation failed
 };
+
+// What a row may hold at once: rows in flight by their number for each job,
+// and by their memory in all, so that a window of long records stays
+// within bounds too (a single row heavier than that goes alone).
+constexpr std::size_t kRowsInFlightPerJob = 64;
+constexpr std::size_t kBytesInFlight = std::size_t{32} << 20;
+// The longest a result written waits in the buffer while the jobs work.
+constexpr std::chrono::milliseconds kMostUnflushed{100};
+
+// The memory a row's fields take, their bookkeeping included.
+std::size_t rowWeight(const Row& row) {
+  std::size_t bytes = sizeof(Row);
+  for (const std::string& field : row.fields) {
+    bytes += sizeof(std::string) + field.capacity();
+  }
+  return bytes;
+}
 
 std::string where(const ReadError& error) {
   return "line " + std::to_string(error.line()) + ": " + error.what();
@@ -120,9 +138,9 @@ void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
 
 }  // namespace
 
-int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
+int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
              const BatchOptions& options) {
-  Progress progress(errors, options.progress, options.inputBytes);
+  Progress progress(errors, options.progress && !options.quiet, options.inputBytes);
   const auto note = [&progress, &errors](const std::string& message) {
     progress.clear();
     errors << "callvalue: " << message << '\n';
@@ -139,67 +157,98 @@ int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = header.bytes;
-  const std::vector<ResultColumn> results =
+  const std::vector<ResultColumn> columnsAdded =
       resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()});
-  for (const ResultColumn& column : results) {
+  for (const ResultColumn& column : columnsAdded) {
     header.names.emplace_back(column.name);
   }
-  // A spreadsheet takes the mark as the sign of UTF-8, for the results too.
-  if (reader.byteOrderMark()) {
-    output << kByteOrderMark;
-  }
-  writeRecord(output, header.names, lineEnd, options.delimiter);
+  // Opened, and the header written, only with the first result or at the end
+  // of the rows: an input that cannot be read on at its first row leaves a
+  // file as it was.
+  std::ostream* results = nullptr;
+  const auto openResults = [&output, &results, &header, &reader, lineEnd, &options] {
+    if (results == nullptr) {
+      results = &output.open();
+      // A spreadsheet takes the mark as the sign of UTF-8, for the results too.
+      if (reader.byteOrderMark()) {
+        *results << kByteOrderMark;
+      }
+      writeRecord(*results, header.names, lineEnd, options.delimiter);
+    }
+    return results;
+  };
 
   // All the work but the CSV itself, which is a small part, is done on the
-  // jobs' threads. A few rows per job in flight keeps every job busy while
-  // the oldest row, the next to be written, is still being valued.
+  // jobs' threads. Many rows per job in flight keep every job busy while the
+  // oldest row, the next to be written, is still being valued, also by a job
+  // the machine has set aside for a while.
   RowSource rows(reader);
-  bool anyFailed = false;
-  {
+  std::size_t valued = 0;
+  std::size_t failed = 0;
+  try {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns, &options, &results](Row& row) {
-                                    valueAndFormat(row, columns, options.greeks, results);
+                                  [&columns, &options, &columnsAdded](Row& row) {
+                                    valueAndFormat(row, columns, options.greeks, columnsAdded);
                                   },
-                                  options.jobs, 4 * static_cast<std::size_t>(options.jobs));
-    std::size_t rowsWritten = 0;
+                                  options.jobs,
+                                  kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs),
+                                  rowWeight, kBytesInFlight);
+    auto lastFlush = std::chrono::steady_clock::now();
     for (;;) {
-      // What is written goes out before any wait, so that a program on the
-      // other end of a pipe has each result as soon as it is valued.
-      if (!pipeline.nextIsReady()) {
-        output.flush();
+      // What is written goes out before a wait for the input, so that a
+      // program on the other end of a pipe has each result as soon as it is
+      // valued, and before a long wait for the jobs; not at every wait, which
+      // with rows of a few microseconds would be a write for each.
+      if (results != nullptr && !pipeline.nextIsReady() &&
+          (pipeline.waitsForTheSource() ||
+           std::chrono::steady_clock::now() - lastFlush > kMostUnflushed)) {
+        results->flush();
+        lastFlush = std::chrono::steady_clock::now();
       }
       const std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
       }
-      if (!row->problem.empty()) {
+      if (!row->problem.empty() && !options.quiet) {
         note(row->problem);
       }
-      anyFailed = anyFailed || row->failed;
+      (row->failed ? failed : valued) += 1;
       bytesRead += row->bytes;
-      writeRecord(output, row->fields, lineEnd, options.delimiter);
+      writeRecord(*openResults(), row->fields, lineEnd, options.delimiter);
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
-      if (!output) {
+      if (!*results) {
         break;
       }
-      progress.update(++rowsWritten, bytesRead);
+      progress.update(valued + failed, bytesRead);
     }
+    if (!rows.fault()) {
+      openResults();
+    }
+  } catch (const OutputUnusable& unusable) {
+    note(unusable.what());
+    return console::kExitUnusable;
   }
-  progress.clear();
+  if (results != nullptr && *results) {
+    results->flush();
+  }
+  if (results != nullptr && !*results) {
+    note(output.failure());
+    return console::kExitUnusable;
+  }
+  progress.finish(valued, failed);
   if (rows.fault()) {
     note(*rows.fault());
     return console::kExitUnusable;
   }
-  if (output) {
-    output.flush();
-  }
-  if (!output) {
-    note("the results cannot be written");
-    return console::kExitUnusable;
-  }
-  return anyFailed ? console::kExitFailure : console::kExitSuccess;
+  return failed > 0 ? console::kExitFailure : console::kExitSuccess;
+}
+
+int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
+             const BatchOptions& options) {
+  StreamOutput stream(output);
+  return runBatch(input, stream, errors, options);
 }
 
 }  // namespace batch

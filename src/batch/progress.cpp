@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,19 @@ void eraseProgressAndEnd(int signal) {
   // The signal's own end, so that the caller sees the batch ended by it.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// A count with its thousands marked: "1,000,000".
+std::string withThousands(std::size_t count) {
+  const std::string digits = std::to_string(count);
+  std::string marked;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) {
+      marked.push_back(',');
+    }
+    marked.push_back(digits[at]);
+  }
+  return marked;
 }
 
 }  // namespace
@@ -92,18 +106,36 @@ void Progress::update(std::size_t rows, std::size_t bytesRead) {
     line += ", " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
             std::to_string(left % 60) + " left";
   }
-  // Written over the old line, then what is left of that erased.
-  errors_ << kCarriageReturn << line << kEraseLineEnd << std::flush;
+  // Marked shown before it is written: a signal that comes in between then
+  // erases a line not yet there, which does no harm, rather than leave one.
   shown_ = true;
   progressShown = true;
+  // Written over the old line, then what is left of that erased.
+  errors_ << kCarriageReturn << line << kEraseLineEnd << std::flush;
 }
 
 void Progress::clear() {
   if (shown_) {
-    progressShown = false;
     errors_ << kCarriageReturn << kEraseLineEnd << std::flush;
+    // Only once it is erased, for the same reason.
+    progressShown = false;
     shown_ = false;
   }
+}
+
+void Progress::finish(std::size_t valued, std::size_t failed) {
+  if (!enabled_) {
+    return;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+  std::array<char, 32> tenths{};
+  std::snprintf(tenths.data(), tenths.size(), "%.1f", seconds);
+  errors_ << kCarriageReturn << "callvalue: " << withThousands(valued + failed)
+          << " rows: " << withThousands(valued) << " valued, " << withThousands(failed)
+          << " failed, in " << tenths.data() << " s" << kEraseLineEnd << '\n'
+          << std::flush;
+  progressShown = false;
+  shown_ = false;
 }
 
 }  // namespace batch

@@ -1,6 +1,8 @@
 #include "batch/result_row.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <optional>
 
 #include "valuation/valuation.hpp"
@@ -9,7 +11,7 @@ namespace batch {
 namespace {
 
 std::string decimal(const std::optional<numeric::Real>& number) {
-  return number ? shortestDecimal(*number) : std::string();
+  return number ? floatDecimal(*number) : std::string();
 }
 
 std::string shown(std::string_view picture, const std::optional<numeric::Real>& number) {
@@ -38,6 +40,26 @@ const std::array<ResultColumn, 2> kImpliedSigma = {{
 
 }  // namespace
 
+std::string floatDecimal(numeric::Real value) {
+  std::array<char, 32> text{};
+  const double exact = value.toDouble();
+  const auto single = static_cast<float>(exact);
+  if (static_cast<double>(single) == exact) {
+    const auto written = std::to_chars(text.begin(), text.end(), single);
+    return {text.begin(), written.ptr};
+  }
+  // Below float's normal range a Real keeps bits that no float has: the
+  // fewest digits that round to it again.
+  for (int digits = 1;; ++digits) {
+    const auto written =
+        std::to_chars(text.begin(), text.end(), exact, std::chars_format::scientific, digits - 1);
+    std::string decimal(text.begin(), written.ptr);
+    if (numeric::Real::nearest(std::strtod(decimal.c_str(), nullptr)) == value) {
+      return decimal;
+    }
+  }
+}
+
 std::vector<ResultColumn> resultColumns(const ResultLayout& layout) {
   std::vector<ResultColumn> columns = {kValue, kDelta};
   if (layout.greeks) {
@@ -60,6 +82,8 @@ std::vector<std::string_view> resultColumnNames(const ResultLayout& layout) {
 
 void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
                    const std::vector<ResultColumn>& columns) {
+  // Grown once: allocations are shared among the threads, and costly.
+  fields.reserve(width + columns.size());
   fields.resize(width);
   for (const ResultColumn& column : columns) {
     fields.push_back(column.field(result));

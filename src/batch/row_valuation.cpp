@@ -1,15 +1,10 @@
 #include "batch/row_valuation.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 
 #include "estimators/estimators.hpp"
 #include "greeks/greeks.hpp"
 #include "greeks/implied_sigma.hpp"
-#include "number_text/entry_parser.hpp"
 #include "number_text/number_format.hpp"
 #include "numeric/failure.hpp"
 #include "numeric/statement.hpp"
@@ -60,51 +55,6 @@ void enterAnswers(const OptionRow& row, ProgramState& s, RowResult& result) {
   // clang-format on
 }
 
-// Nine significant digits tell every Real from its neighbours.
-constexpr int kMaxDigits = 9;
-
-// A value rounded to a number of significant digits, written as a plain
-// decimal ("0.000015", "16777216"; when its exponent is from -5 to 8) and
-// with an exponent ("1.5e-05", "1.7e+38").
-struct DecimalForms {
-  std::string fixed;
-  std::string exponential;
-};
-
-DecimalForms decimalForms(Real value, int digits) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value.toDouble());
-  const std::string scientific = text.data();
-  const std::size_t mark = scientific.find('e');
-  const bool negative = scientific.front() == '-';
-  std::string mantissa = scientific.substr(negative ? 1 : 0, mark - (negative ? 1 : 0));
-  const int exponent = std::stoi(scientific.substr(mark + 1));
-  mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-  while (mantissa.size() > 1 && mantissa.back() == '0') {
-    mantissa.pop_back();
-  }
-  const std::string sign = negative ? "-" : "";
-  DecimalForms forms;
-  std::snprintf(text.data(), text.size(), "%s%c%s%se%+03d", sign.c_str(), mantissa.front(),
-                mantissa.size() > 1 ? "." : "", mantissa.substr(1).c_str(), exponent);
-  forms.exponential = text.data();
-  constexpr int kLowestFixed = -5;
-  constexpr int kHighestFixed = 8;
-  if (exponent < kLowestFixed || exponent > kHighestFixed) {
-    return forms;
-  }
-  const auto integerDigits = static_cast<std::size_t>(std::max(exponent + 1, 0));
-  if (exponent < 0) {
-    forms.fixed =
-        sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
-  } else if (mantissa.size() <= integerDigits) {
-    forms.fixed = sign + mantissa + std::string(integerDigits - mantissa.size(), '0');
-  } else {
-    forms.fixed = sign + mantissa.substr(0, integerDigits) + "." + mantissa.substr(integerDigits);
-  }
-  return forms;
-}
-
 }  // namespace
 
 RowResult valueRow(const OptionRow& row, bool withGreeks) {
@@ -145,33 +95,6 @@ RowResult valueRow(const OptionRow& row, bool withGreeks) {
     result.rho = greeks::rho(*prepared);
   }
   return result;
-}
-
-std::string shortestDecimal(Real value) {
-  // The entry parser reads most decimals as the nearest Real, but rounds
-  // twice for some far from 1 (a 9-digit mantissa, a large decimal
-  // exponent), so where no form it reads back exists, the correctly rounded
-  // reading of other tools decides.
-  const auto byParser = [value](const std::string& text) {
-    const number_text::NumbersEntry entry = number_text::parseNumbers(text, 1);
-    return entry.verdict == number_text::EntryVerdict::Accepted && entry.values.front() == value;
-  };
-  const auto byNearest = [value](const std::string& text) {
-    return Real::nearest(std::strtod(text.c_str(), nullptr)) == value;
-  };
-  for (const auto& readsBack : {std::function<bool(const std::string&)>(byParser),
-                                std::function<bool(const std::string&)>(byNearest)}) {
-    for (int digits = 1; digits <= kMaxDigits; ++digits) {
-      const DecimalForms forms = decimalForms(value, digits);
-      if (!forms.fixed.empty() && readsBack(forms.fixed)) {
-        return forms.fixed;
-      }
-      if (readsBack(forms.exponential)) {
-        return forms.exponential;
-      }
-    }
-  }
-  return decimalForms(value, kMaxDigits).exponential;
 }
 
 std::string shownNumber(std::string_view picture, Real value) {

@@ -101,7 +101,8 @@ struct BrokenFile {
   std::string input;
   int status;
   std::string message;  // the start of standard error's first line
-  std::size_t records;  // records written, the header included
+  std::size_t records;  // records written, the header included (none when
+                        // the batch ends before its first row)
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* stream) {
@@ -225,9 +226,9 @@ const BrokenFile kBrokenFiles[] = {
     {"LastQuoteOpen", kHeader + kRow + "\n\"r,2,100,100,365,1.05,.2\n", 2,
      "callvalue: line 3: a quoted field is not closed at the end of the input", 2},
     {"QuoteInsideAField", kHeader + "a\"b,2,100,100,365,1.05,.2\n", 2,
-     "callvalue: line 2: a double quote inside a field that is not quoted", 1},
+     "callvalue: line 2: a double quote inside a field that is not quoted", 0},
     {"TextAfterAQuotedField", kHeader + "\"a\"b,2,100,100,365,1.05,.2\n", 2,
-     "callvalue: line 2: a double quote inside a field that is not quoted", 1},
+     "callvalue: line 2: a double quote inside a field that is not quoted", 0},
     {"MoreDividendDatesThanTheScheduleHolds",
      "iterations,stock_price,strike_price,days_to_maturity,one_plus_rate,sigma,dividend_yield,"
      "dividend_days\n2,100,100,365,1.05,.2,.01," +
@@ -433,6 +434,107 @@ TEST_F(BatchProgram, BadCommandLinesAreUsageErrors) {
     EXPECT_EQ(rejected.output, "");
     EXPECT_TRUE(rejected.errors.starts_with("usage: callvalue")) << rejected.errors;
   }
+}
+
+// Each with the usage first, then the fault in a sentence of the program's own.
+TEST_F(BatchProgram, BadCommandLinesSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, const char*> kCases[] = {
+      {{"--batch", "--jobs", "abc"}, "--jobs: \"abc\" is not a whole number from 1 to 4096"},
+      {{"--batch", "-j", "0"}, "--jobs: \"0\" is not a whole number from 1 to 4096"},
+      {{"--batch", "-j4097"}, "--jobs: \"4097\" is not a whole number from 1 to 4096"},
+      {{"--batch", "--jobs"}, "--jobs needs a number"},
+      {{"--batch", "-o"}, "--output needs a file name"},
+      {{"-o", "x.csv"}, "--output is for a batch (--batch)"},
+      {{"--version", "--output", "x.csv"}, "--version goes alone"},
+      {{"-h", "-V"}, "--help goes alone"},
+      {{"--batch", "-q", "--quiet"}, "--quiet given twice"},
+      {{"--quiet"}, "--quiet is for a batch (--batch)"},
+      {{"--batch", "a.csv", "b.csv"}, "\"b.csv\" is not expected: a batch reads one file"},
+      {{"x.csv"}, "\"x.csv\" is not expected: the dialogue takes no arguments"},
+      {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"--batch", "-x"}, "unknown option \"-x\""},
+      {{"--help=yes"}, "unknown option \"--help=yes\""},
+      {{"--batch", "-d", "ab"}, R"(--delimiter: "ab" is not one character (\t for a tab))"},
+      {{"--batch", "-d", "\""}, "--delimiter: a double quote or a line end cannot separate fields"},
+      {{"--"}, "the dialogue takes no arguments"},
+  };
+  for (const auto& [arguments, fault] : kCases) {
+    const ProgramRun rejected = run(arguments);
+    EXPECT_EQ(rejected.status, 2) << fault;
+    EXPECT_EQ(rejected.output, "");
+    EXPECT_EQ(rejected.errors,
+              "usage: callvalue [-h | --help | -V | --version]\n"
+              "       callvalue --batch [FILE] [-o FILE] [-j N] [-d C] [-q] [--greeks]\n"
+              "callvalue: " +
+                  std::string(fault) + " (see callvalue --help)\n");
+  }
+}
+
+TEST_F(BatchProgram, ShortOptionsAndOptionValuesInEveryForm) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("callvalue_short_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string book = (folder / "book.csv").string();
+  const std::string results = (folder / "results.csv").string();
+  { std::ofstream(book) << kHeader << kRow << "\n"; }
+  const ProgramRun whole = run({"--batch", book});
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--batch", book, "-o", results, "-j", "2"},
+           {"--batch=" + book, "--output=" + results, "--jobs=2"},
+           {"-o" + results, "-j2", "--batch", book},
+           {"-q", "--batch", "-o", results, "--", book},
+       }) {
+    std::filesystem::remove(results);
+    const ProgramRun result = run(arguments);
+    EXPECT_EQ(result.status, 0) << arguments.front() << ": " << result.errors;
+    std::ifstream written(results);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), {}), whole.output)
+        << arguments.front();
+  }
+  const ProgramRun toStandardOutput = run({"--batch", book, "-o", "-"});
+  EXPECT_EQ(toStandardOutput.output, whole.output);
+  EXPECT_EQ(run({"-V"}).output, run({"--version"}).output);
+  EXPECT_EQ(run({"-h"}).output, run({"--help"}).output);
+  std::filesystem::remove_all(folder);
+}
+
+// A batch refused at its header, or before its first row, has not created
+// the output file nor emptied the one there was.
+TEST_F(BatchProgram, AnOutputFileIsTouchedOnlyOnceTheHeaderIsAccepted) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("callvalue_untouched_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string book = (folder / "book.csv").string();
+  const std::string results = (folder / "results.csv").string();
+  const std::string earlier = "the results of an earlier run\n";
+  const std::pair<const char*, std::string> kRefused[] = {
+      {"Empty", ""},
+      {"MissingColumn", "id,iterations,stock_price,strike_price,days_to_maturity,one_plus_rate\n"},
+      {"FirstRowUnreadable", kHeader + "\"r,2,100,100,365,1.05,.2\n"},
+  };
+  for (const auto& [name, input] : kRefused) {
+    { std::ofstream(book) << input; }
+    { std::ofstream(results) << earlier; }
+    const std::string missing = (folder / "missing.csv").string();
+    EXPECT_EQ(run({"--batch", book, "--output", results}).status, 2) << name;
+    EXPECT_EQ(run({"--batch", book, "--output", missing}).status, 2) << name;
+    std::ifstream kept(results);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), earlier) << name;
+    EXPECT_FALSE(std::filesystem::exists(missing)) << name;
+  }
+  // A header alone is a batch of no rows: the file holds the results' header.
+  { std::ofstream(book) << kHeader; }
+  { std::ofstream(results) << earlier; }
+  EXPECT_EQ(run({"--batch", book, "--output", results}).status, 0);
+  std::ifstream headerOnly(results);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(headerOnly)), {}), kResultHeader);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(BatchProgram, AWriteThatFailsNamesTheFileAndTheReason) {
+  const ProgramRun full = batch(kHeader + kRow + "\n", {"--output", "/dev/full"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.errors, "callvalue: cannot write /dev/full: No space left on device\n");
 }
 
 TEST_F(BatchProgram, HelpDocumentsTheBatch) {

@@ -157,6 +157,76 @@ TEST(OrderedPipeline, HoldsNoMoreThanItsBoundInFlight) {
   EXPECT_FALSE(overBound);
 }
 
+// Items weighed (their bytes, say): the source is read up to the weight
+// bound and no further, whatever the count allows; an item heavier than the
+// bound alone still goes through, alone.
+TEST(OrderedPipeline, HoldsNoMoreThanItsWeightBoundInFlight) {
+  constexpr std::size_t kWeightLimit = 100;
+  // Weights of the items in the source's order.
+  const std::vector<std::size_t> weights = {40, 40, 40, 250, 10, 10};
+  std::atomic<std::size_t> produced{0};
+  std::atomic<bool> release{false};
+  OrderedPipeline<std::size_t> pipeline(
+      [&]() -> std::optional<std::size_t> {
+        if (produced == weights.size()) {
+          return std::nullopt;
+        }
+        return weights[produced++];
+      },
+      [&release](std::size_t&) {
+        while (!release) {
+          std::this_thread::yield();
+        }
+      },
+      4, 1000, [](const std::size_t& weight) { return weight; }, kWeightLimit);
+  const Releases releases(release);
+  // Two of 40 are in; the third is read and held back by the source.
+  ASSERT_TRUE(eventually([&] { return produced == 3; }));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(produced, 3U);
+  release = true;
+  for (const std::size_t weight : weights) {
+    EXPECT_EQ(pipeline.next(), weight);
+  }
+  EXPECT_FALSE(pipeline.next().has_value());
+}
+
+// A source that gives one item and then waits (a program that sends a row
+// and waits for its result): the item is valued and comes out, though it is
+// far from a run of its own, with next() called at once or after a look.
+TEST(OrderedPipeline, AnItemFromASourceThatThenWaitsComesOut) {
+  for (const bool lookFirst : {false, true}) {
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> out{false};
+    std::optional<std::jthread> caller;
+    {
+      OrderedPipeline<int> pipeline(
+          [&]() -> std::optional<int> {
+            if (calls++ == 0) {
+              return 7;
+            }
+            while (!release) {
+              std::this_thread::yield();
+            }
+            return std::nullopt;
+          },
+          [](int&) {}, 4, 64);
+      const Releases releases(release);
+      ASSERT_TRUE(eventually([&] { return calls == 2; }));
+      caller.emplace([&] {
+        if (lookFirst) {
+          pipeline.nextIsReady();
+        }
+        out = pipeline.next() == 7;
+      });
+      EXPECT_TRUE(eventually([&] { return out.load(); })) << lookFirst;
+      release = true;
+      caller.reset();
+    }
+  }
+}
+
 TEST(OrderedPipeline, EndsWithTheSourceAndCallsItNoMore) {
   for (const int count : {0, 1, 7}) {
     Numbers numbers(count);

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "batch/option_row.hpp"
-#include "number_text/entry_parser.hpp"
 #include "numeric/failure.hpp"
 #include "option_cells.hpp"
 #include "program_state/program_state.hpp"
@@ -118,93 +115,6 @@ TEST(RowValuation, EqualsTheDialoguesOwnStateBitForBit) {
   // The options take both ways, so neither is left untested.
   EXPECT_GT(valued, 1000);
   EXPECT_GT(failed, 50);
-}
-
-// Random Reals from their bits: every magnitude, the band below float's
-// normal range included.
-std::vector<Real> randomReals(int count) {
-  std::mt19937_64 random(7);
-  std::vector<Real> reals;
-  while (static_cast<int>(reals.size()) < count) {
-    const auto candidate = std::bit_cast<double>(random() & ~(std::uint64_t{1} << 62));
-    if (const std::optional<Real> real = Real::nearest(candidate * (random() % 2 != 0 ? 1 : -1))) {
-      if (!real->isZero()) {
-        reals.push_back(*real);
-      }
-    }
-  }
-  return reals;
-}
-
-bool parserReadsBack(const std::string& text, Real value) {
-  const number_text::NumbersEntry entry = number_text::parseNumbers(text, 1);
-  return entry.verdict == number_text::EntryVerdict::Accepted && entry.values.front() == value;
-}
-
-bool nearestReadsBack(const std::string& text, Real value) {
-  return Real::nearest(std::strtod(text.c_str(), nullptr)) == value;
-}
-
-int significantDigits(const std::string& text) {
-  const std::string mantissa = text.substr(0, text.find('e'));
-  const std::size_t first = mantissa.find_first_of("123456789");
-  std::string digits;
-  for (const char c : mantissa.substr(first == std::string::npos ? 0 : first)) {
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      digits += c;
-    }
-  }
-  // Trailing zeros of a whole number count only as places.
-  while (digits.size() > 1 && digits.back() == '0' && mantissa.find('.') == std::string::npos) {
-    digits.pop_back();
-  }
-  return static_cast<int>(digits.size());
-}
-
-TEST(ShortestDecimal, ReadsBackAsTheSameRealWithNoShorterForm) {
-  int byNearestOnly = 0;
-  for (const Real value : randomReals(20000)) {
-    const std::string text = shortestDecimal(value);
-    const bool byParser = parserReadsBack(text, value);
-    ASSERT_TRUE(byParser || nearestReadsBack(text, value)) << text << " for " << value.toDouble();
-    const int digits = significantDigits(text);
-    ASSERT_LE(digits, 9) << text;
-    byNearestOnly += byParser ? 0 : 1;
-    // No form with fewer digits (written without padding zeros, which the
-    // parser would read differently) would read back the same way.
-    for (int fewer = 1; fewer < digits; ++fewer) {
-      std::array<char, 32> shorter{};
-      std::snprintf(shorter.data(), shorter.size(), "%.*e", fewer - 1, value.toDouble());
-      std::string form = shorter.data();
-      const std::size_t mark = form.find('e');
-      std::size_t last = form.find_last_not_of('0', mark - 1);
-      last -= form[last] == '.' ? 1 : 0;
-      form.erase(last + 1, mark - last - 1);
-      ASSERT_FALSE(byParser ? parserReadsBack(form, value) : nearestReadsBack(form, value))
-          << form << " would do for " << text;
-    }
-  }
-  // The parser's double rounding is rare: almost every Real comes out as the
-  // program itself reads it.
-  EXPECT_LT(byNearestOnly, 200);
-}
-
-TEST(ShortestDecimal, KnownValues) {
-  const struct {
-    float value;
-    const char* text;
-  } cases[] = {{0.0F, "0"},
-               {1.05F, "1.05"},
-               {0.2F, "0.2"},
-               {-100.0F, "-100"},
-               {1e-5F, "0.00001"},
-               {1.5e-7F, "1.5e-07"},
-               {16777216.0F, "16777216"},
-               {1.7e38F, "1.7e+38"},
-               {0.1F, "0.1"}};
-  for (const auto& known : cases) {
-    EXPECT_EQ(shortestDecimal(Real(known.value)), known.text);
-  }
 }
 
 TEST(ShownNumber, IsThePictureWithoutItsLeadingBlanks) {

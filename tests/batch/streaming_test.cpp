@@ -139,7 +139,7 @@ TEST_F(Streaming, AnOutputThatCannotBeWrittenEndsTheBatchBeforeTheInputEnds) {
 
   EXPECT_TRUE(broken) << "the program read all " << kRows << " rows";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-  EXPECT_EQ(errors, "callvalue: the results cannot be written\n");
+  EXPECT_EQ(errors, "callvalue: cannot write the standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "batch/results_output.hpp"
+
 namespace batch {
 
 struct BatchOptions {
@@ -16,6 +18,9 @@ struct BatchOptions {
   // second and, with the input's size known, the time left.
   bool progress = false;
   std::optional<std::uintmax_t> inputBytes;
+  // No message for each row that failed or could not be read (the failure
+  // column still says why), and no progress.
+  bool quiet = false;
   // The byte that separates the fields, of the input and of the results
   // (not a double quote, CR or LF).
   char delimiter = ',';
@@ -28,7 +33,12 @@ struct BatchOptions {
 // however long the input; input is read on a thread of its own and so is
 // untied from any output stream. Returns console::kExitSuccess when every
 // row was valued, kExitFailure when a row failed or could not be read, and
-// kExitUnusable when the input or the output failed as a whole.
+// kExitUnusable when the input or the output failed as a whole. The output
+// is opened with its first result row, or at the end of an input that has
+// only its header: a batch refused before that has not touched it.
+int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
+             const BatchOptions& options);
+// The same, to a stream that is already open.
 int runBatch(std::istream& input, std::ostream& output, std::ostream& errors,
              const BatchOptions& options);
 

@@ -13,8 +13,9 @@ class ErasedOnSignal;
 
 // The progress line on a terminal's error stream: rows done, rows per second
 // and, with the input's size known, the time left. Redrawn in place a few
-// times a second; erased by clear(), at the end, and when a signal ends the
-// batch (its handlers in place while the line may be shown). One at a time.
+// times a second; erased by clear(), before any other message, and when a
+// signal ends the batch (its handlers in place while the line may be shown);
+// replaced at the end by a summary line. One at a time.
 class Progress {
  public:
   // A disabled progress draws nothing and touches no signal.
@@ -25,8 +26,11 @@ class Progress {
 
   // The rows written so far, and the input's bytes they took.
   void update(std::size_t rows, std::size_t bytesRead);
-  // The line erased, if it is shown: before any other message, and at the end.
+  // The line erased, if it is shown: before any other message.
   void clear();
+  // The line, shown or not, replaced by the summary of the whole batch
+  // ("callvalue: 1,000 rows: 998 valued, 2 failed, in 13.8 s").
+  void finish(std::size_t valued, std::size_t failed);
 
  private:
   using Clock = std::chrono::steady_clock;

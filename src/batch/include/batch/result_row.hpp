@@ -7,6 +7,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "batch/row_valuation.hpp"
+#include "numeric/real.hpp"
 
 namespace batch {
 
@@ -29,6 +30,15 @@ struct ResultLayout {
 // rho,] shown_value, shown_delta, one_plus_rate_used, sigma_used, failure
 // [, implied_sigma, implied_failure].
 std::vector<ResultColumn> resultColumns(const ResultLayout& layout);
+
+// The shortest decimal that every correctly rounding reader of
+// single-precision numbers (strtof, Python's and pandas' float32) reads back
+// as the same number, in fixed or exponent form, whichever is shorter
+// ("0.1", "1.1625159", "1.5e-07", "299999900"); below float's normal range,
+// where a Real has bits no float has, the fewest digits that round to it
+// again. The dialogue's own reader, which rounds twice far from 1, may read
+// another number back from some of them.
+std::string floatDecimal(numeric::Real value);
 
 // Their names, in their order.
 std::vector<std::string_view> resultColumnNames(const ResultLayout& layout);

@@ -37,12 +37,6 @@ struct RowResult {
 // Safe to call from several threads at once.
 RowResult valueRow(const OptionRow& row, bool withGreeks = false);
 
-// The shortest decimal of at most 9 significant digits that the entry
-// parser reads back as the same Real ("0.1", "1.16251612", "1.5e-07"); for
-// the few Reals that the parser, rounding twice, reads no such decimal
-// back as, the shortest whose correctly rounded reading is the Real.
-std::string shortestDecimal(numeric::Real value);
-
 // A number through one of the dialogue's pictures, without the field's
 // leading blanks: "10.37", "0.634", "%-7300.03".
 std::string shownNumber(std::string_view picture, numeric::Real value);
