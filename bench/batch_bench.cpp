@@ -12,10 +12,10 @@
 
 namespace {
 
-void BM_BatchRowValuation224(benchmark::State& state) {
+void batchRowValuation224(benchmark::State& state) {
   const batch::Record header = {"iterations",       "stock_price",   "strike_price",
                                 "days_to_maturity", "one_plus_rate", "sigma"};
-  const batch::OptionColumns columns(header, std::vector<std::string_view>{});
+  const batch::OptionColumns columns(header, {}, {});
   const batch::Record row = {"224", "100", "100", "365", "1.05", ".2"};
   for (auto _ : state) {
     const batch::RowReading reading = columns.read(row);
@@ -23,6 +23,6 @@ void BM_BatchRowValuation224(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BatchRowValuation224);
+BENCHMARK(batchRowValuation224);
 
 }  // namespace

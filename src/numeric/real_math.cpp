@@ -13,7 +13,7 @@ namespace numeric {
 namespace {
 
 // 2^f on 0 <= f <= 1, highest power first: a degree-6 polynomial with
-// constant 1 and linear coefficient lnOfTwo. The other five come from a
+// constant 1 and linear coefficient kLnOfTwo. The other five come from a
 // Remez fit in double of the relative error with those two fixed (3e-9 after
 // rounding the five to float). Measured over every Real f in [2^-26, 1], the
 // polynomial evaluated in Real arithmetic is within 1.30 units in the last
@@ -25,7 +25,7 @@ constexpr std::array<Real, 7> kExp2Polynomial = {
     Real(0x1.3c9572p-7F),
     Real(0x1.c69886p-5F),
     Real(0x1.ebfc7p-3F),
-    lnOfTwo,
+    kLnOfTwo,
     Real(1.0F),
 };
 
@@ -115,11 +115,11 @@ Real realLog2(Real x) {
 }
 
 Real realExp(Real x) {
-  return realExp2(x * log2OfE);
+  return realExp2(x * kLog2OfE);
 }
 
 Real realLog(Real x) {
-  return realLog2(x) * lnOfTwo;
+  return realLog2(x) * kLnOfTwo;
 }
 
 Real realPowInGeneral(Real base, Real exponent) {

@@ -65,8 +65,8 @@ void keepStepTwo(ProgramState& s) {
 
 // The float path's widest instructions that this processor has.
 FloatPath bestFloatPath() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? FloatPath::Avx2 : FloatPath::Baseline;
+  static const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+  return kHasAvx2 ? FloatPath::Avx2 : FloatPath::Baseline;
 }
 
 // Statements 480 to 660, each step of the tree in hardware float first

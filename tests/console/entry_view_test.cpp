@@ -17,67 +17,67 @@ class EntryViewTest : public testing::Test {
   static constexpr int kHeight = 3;
 
   void promptOnLine(int line) {
-    while (screen.cursorLine() < line) {
-      screen.endLine();
+    while (screen_.cursorLine() < line) {
+      screen_.endLine();
     }
-    screen.writeChar('?');
-    screen.writeChar(' ');
+    screen_.writeChar('?');
+    screen_.writeChar(' ');
   }
 
-  FakeDisplay display{kWidth, kHeight};
-  Screen screen{display, kWidth, kHeight};
+  FakeDisplay display_{kWidth, kHeight};
+  Screen screen_{display_, kWidth, kHeight};
 };
 
 TEST_F(EntryViewTest, RunsOverLinesAndPutsTheCursor) {
   promptOnLine(1);
-  EntryView view(screen);
+  EntryView view(screen_);
 
   view.show("ABCDEFGHIJK", 9);
 
-  EXPECT_EQ(display.lines(), screenOf({"? ABCDEFGH", "IJK"}));
-  EXPECT_EQ(display.cursorLine(), 2);
-  EXPECT_EQ(display.cursorColumn(), 2);
+  EXPECT_EQ(display_.lines(), screenOf({"? ABCDEFGH", "IJK"}));
+  EXPECT_EQ(display_.cursorLine(), 2);
+  EXPECT_EQ(display_.cursorColumn(), 2);
   EXPECT_EQ(view.columnOf(0), 3);
   EXPECT_EQ(view.columnOf(8), 1);
 }
 
 TEST_F(EntryViewTest, ShrinkingErasesFromTheEndBack) {
   promptOnLine(1);
-  EntryView view(screen);
+  EntryView view(screen_);
   view.show("ABCDEFGHIJKLMNOPQRS", 19);
 
   view.show("AB", 2);
 
-  EXPECT_EQ(display.lines(), screenOf({"? AB"}));
-  EXPECT_EQ(display.cursorLine(), 1);
-  EXPECT_EQ(display.cursorColumn(), 5);
+  EXPECT_EQ(display_.lines(), screenOf({"? AB"}));
+  EXPECT_EQ(display_.cursorLine(), 1);
+  EXPECT_EQ(display_.cursorColumn(), 5);
 }
 
 TEST_F(EntryViewTest, ScrollsToKeepThePositionBehindTheEndOnTheScreen) {
   // Eight characters fill the prompt's line; the position behind them is on
   // the next line, which the scroll brings up as the character output would.
   promptOnLine(3);
-  EntryView view(screen);
+  EntryView view(screen_);
 
   view.show("ABCDEFGH", 8);
-  EXPECT_EQ(display.lines(), screenOf({"", "? ABCDEFGH", ""}));
-  EXPECT_EQ(display.cursorLine(), 3);
-  EXPECT_EQ(display.cursorColumn(), 1);
+  EXPECT_EQ(display_.lines(), screenOf({"", "? ABCDEFGH", ""}));
+  EXPECT_EQ(display_.cursorLine(), 3);
+  EXPECT_EQ(display_.cursorColumn(), 1);
 
   // The entry start moved up with the scroll.
   view.show("ABCDEFGH", 0);
-  EXPECT_EQ(display.cursorLine(), 2);
-  EXPECT_EQ(display.cursorColumn(), 3);
+  EXPECT_EQ(display_.cursorLine(), 2);
+  EXPECT_EQ(display_.cursorColumn(), 3);
 }
 
 TEST_F(EntryViewTest, AnEntryTallerThanTheScreenKeepsItsEndInView) {
   promptOnLine(1);
-  EntryView view(screen);
+  EntryView view(screen_);
 
   view.show("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 0);
 
-  EXPECT_EQ(display.lines(), screenOf({"IJKLMNOPQR", "STUVWXYZ01", "23"}));
-  EXPECT_EQ(display.cursorLine(), 1);
+  EXPECT_EQ(display_.lines(), screenOf({"IJKLMNOPQR", "STUVWXYZ01", "23"}));
+  EXPECT_EQ(display_.cursorLine(), 1);
 }
 
 }  // namespace

@@ -113,36 +113,36 @@ TEST(LineEditor, EnterBreakAndEndOfInputEndTheEntry) {
 class FullEntry : public testing::Test {
  protected:
   void fillTo(int length) {
-    applyAll(editor, keyScript(std::string(static_cast<std::size_t>(length), 'A')));
+    applyAll(editor_, keyScript(std::string(static_cast<std::size_t>(length), 'A')));
   }
-  LineEditor editor;
+  LineEditor editor_;
 };
 
 TEST_F(FullEntry, RefusesThe256thCharacter) {
   fillTo(LineEditor::kMaxLength);
-  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 18), EditOutcome::Refused);
-  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
-  EXPECT_EQ(editor.text().back(), 'A');
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Character, 'B'}, 18), EditOutcome::Refused);
+  EXPECT_EQ(editor_.length(), LineEditor::kMaxLength);
+  EXPECT_EQ(editor_.text().back(), 'A');
 }
 
 TEST_F(FullEntry, InsertingIntoAFullEntryIsRefusedOvertypingIsNot) {
   fillTo(LineEditor::kMaxLength);
-  applyAll(editor, keyScript(KeyKind::Left, KeyKind::Insert));
-  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Refused);
-  editor.apply(Key{KeyKind::Insert}, 17);
-  EXPECT_EQ(editor.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Edited);
-  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
-  EXPECT_EQ(editor.text().back(), 'B');
+  applyAll(editor_, keyScript(KeyKind::Left, KeyKind::Insert));
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Refused);
+  editor_.apply(Key{KeyKind::Insert}, 17);
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Character, 'B'}, 17), EditOutcome::Edited);
+  EXPECT_EQ(editor_.length(), LineEditor::kMaxLength);
+  EXPECT_EQ(editor_.text().back(), 'B');
 }
 
 TEST_F(FullEntry, TabMayNotBringTheEntryTo255) {
   // Columns 4 and 5 are five and four blanks short of the tab stop at 8.
   fillTo(250);
-  EXPECT_EQ(editor.apply(Key{KeyKind::Tab}, 4), EditOutcome::Refused);
-  EXPECT_EQ(editor.length(), 250);
-  EXPECT_EQ(editor.apply(Key{KeyKind::Tab}, 5), EditOutcome::Edited);
-  EXPECT_EQ(editor.length(), 254);
-  EXPECT_EQ(editor.cursor(), 254);
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Tab}, 4), EditOutcome::Refused);
+  EXPECT_EQ(editor_.length(), 250);
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Tab}, 5), EditOutcome::Edited);
+  EXPECT_EQ(editor_.length(), 254);
+  EXPECT_EQ(editor_.cursor(), 254);
 }
 
 struct CharacterCase {
@@ -220,10 +220,10 @@ TEST(LineEditor, AUtf8CharacterIsOneCharacter) {
 
 TEST_F(FullEntry, AUtf8CharacterCountsOnceTowardTheLimit) {
   fillTo(LineEditor::kMaxLength - 1);
-  applyAll(editor, keyScript("\xe2\x82\xac"));
-  EXPECT_EQ(editor.length(), LineEditor::kMaxLength);
-  EXPECT_TRUE(editor.text().ends_with("\xe2\x82\xac"));
-  EXPECT_EQ(editor.apply(Key{KeyKind::Character, '\xc3'}, 18), EditOutcome::Refused);
+  applyAll(editor_, keyScript("\xe2\x82\xac"));
+  EXPECT_EQ(editor_.length(), LineEditor::kMaxLength);
+  EXPECT_TRUE(editor_.text().ends_with("\xe2\x82\xac"));
+  EXPECT_EQ(editor_.apply(Key{KeyKind::Character, '\xc3'}, 18), EditOutcome::Refused);
 }
 
 }  // namespace

@@ -114,10 +114,10 @@ TEST(RealMath, ComposesTheBaseTwoPrimitives) {
   // Each operation as its chain of Real operations: the product
   // rounded on its own, then the primitive.
   for (const float x : {1.0F, 10.0F, -3.5F, 88.0296860F, -88.7228317F}) {
-    EXPECT_EQ(realExp(Real(x)), realExp2(Real(x) * log2OfE)) << x;
+    EXPECT_EQ(realExp(Real(x)), realExp2(Real(x) * kLog2OfE)) << x;
   }
   for (const float x : {2.0F, 10.0F, 0.3F, 1e30F}) {
-    EXPECT_EQ(realLog(Real(x)), realLog2(Real(x)) * lnOfTwo) << x;
+    EXPECT_EQ(realLog(Real(x)), realLog2(Real(x)) * kLnOfTwo) << x;
   }
   const Real seven(7.0F);
   EXPECT_EQ(realPow(seven, Real(-2.5F)), realExp2(Real(-0.5F) * realLog2(seven)) / (seven * seven));

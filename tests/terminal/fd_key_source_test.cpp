@@ -26,7 +26,7 @@ Key character(char c) {
 }
 
 // The key source reads the pipe's read end; the test types into its write end.
-template <EscapeTiming timing>
+template <EscapeTiming kTiming>
 class KeySourceTest : public testing::Test {
  protected:
   std::vector<Key> keys(std::size_t count) {
@@ -54,7 +54,7 @@ class KeySourceTest : public testing::Test {
   }
 
   TestPipe input_;
-  FdKeySource source_{input_.readEnd(), std::nullopt, {}, {}, timing};
+  FdKeySource source_{input_.readEnd(), std::nullopt, {}, {}, kTiming};
   std::thread writer_;
 };
 

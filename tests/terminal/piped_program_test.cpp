@@ -64,20 +64,20 @@ class PipedProgramTest : public ::testing_support::ProgramTest<> {
   // Reads until the output ends with the text, or nothing came for a while.
   std::string readUntil(const std::string& ending) {
     for (;;) {
-      if (output_text_.size() >= ending.size() &&
-          output_text_.compare(output_text_.size() - ending.size(), ending.size(), ending) == 0) {
-        return output_text_;
+      if (outputText_.size() >= ending.size() &&
+          outputText_.compare(outputText_.size() - ending.size(), ending.size(), ending) == 0) {
+        return outputText_;
       }
       pollfd ready{output_.readEnd(), POLLIN, 0};
       if (poll(&ready, 1, kQuietMs) <= 0) {
-        return output_text_;
+        return outputText_;
       }
       std::array<char, 4096> buffer{};
       const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
       if (count <= 0) {
-        return output_text_;
+        return outputText_;
       }
-      output_text_.append(buffer.data(), static_cast<std::size_t>(count));
+      outputText_.append(buffer.data(), static_cast<std::size_t>(count));
     }
   }
 
@@ -87,13 +87,13 @@ class PipedProgramTest : public ::testing_support::ProgramTest<> {
     for (;;) {
       pollfd ready{output_.readEnd(), POLLIN, 0};
       if (poll(&ready, 1, kQuietMs) <= 0) {
-        return output_text_;
+        return outputText_;
       }
       const ssize_t count = read(output_.readEnd(), buffer.data(), buffer.size());
       if (count <= 0) {
-        return output_text_;
+        return outputText_;
       }
-      output_text_.append(buffer.data(), static_cast<std::size_t>(count));
+      outputText_.append(buffer.data(), static_cast<std::size_t>(count));
     }
   }
 
@@ -121,7 +121,7 @@ class PipedProgramTest : public ::testing_support::ProgramTest<> {
   const char* outputPath_ = nullptr;
   TestPipe input_;
   TestPipe output_;
-  std::string output_text_;
+  std::string outputText_;
   pid_t pid_ = 0;
   bool waited_ = false;
 };

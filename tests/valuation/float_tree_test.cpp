@@ -387,13 +387,13 @@ std::vector<Family> floatEdgeFamilies() {
 }
 
 const std::vector<Family>& families() {
-  static const std::vector<Family> all = [] {
+  static const std::vector<Family> kAll = [] {
     std::vector<Family> found = floatEdgeFamilies();
     const std::vector<Family> edges = proofEdgeFamilies();
     found.insert(found.end(), edges.begin(), edges.end());
     return found;
   }();
-  return all;
+  return kAll;
 }
 
 // The first field or array element, by name and index (-1 for a field),

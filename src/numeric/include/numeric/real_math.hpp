@@ -9,9 +9,9 @@
 namespace numeric {
 
 // The Real nearest to log2 e.
-inline constexpr Real log2OfE{0x1.715476p+0F};
+inline constexpr Real kLog2OfE{0x1.715476p+0F};
 // The Real nearest to ln 2.
-inline constexpr Real lnOfTwo{0x1.62e43p-1F};
+inline constexpr Real kLnOfTwo{0x1.62e43p-1F};
 
 // From here on a whole exponent no longer goes through repeated squaring.
 inline constexpr Real kSquaringLimit{65536.0F};
@@ -24,9 +24,9 @@ Real realExp2(Real t);
 // significand's logarithm, evaluated in Real arithmetic; exactly 0 for 1.
 // IllegalFunctionCall for x <= 0.
 Real realLog2(Real x);
-// e raised to x: realExp2(x * log2OfE).
+// e raised to x: realExp2(x * kLog2OfE).
 Real realExp(Real x);
-// Natural logarithm: realLog2(x) * lnOfTwo.
+// Natural logarithm: realLog2(x) * kLnOfTwo.
 Real realLog(Real x);
 // base raised to exponent. A whole exponent below 65536 in magnitude is done
 // by repeated squaring (a negative one divides into 1), a fraction through
