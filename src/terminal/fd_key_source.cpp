@@ -187,26 +187,13 @@ std::optional<int> FdKeySource::takeCursorReport() {
 }
 
 FdKeySource::WaitResult FdKeySource::wait(int timeoutMs) {
-  if (!breakWait_) {
-    return waitForReady(timeoutMs);
-  }
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  const WaitResult result =
-      breakWait_->flag->isRaised() ? WaitResult::Interrupted : waitForReady(timeoutMs);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return result;
-}
-
-FdKeySource::WaitResult FdKeySource::waitForReady(int timeoutMs) {
   std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{wake_.fd, POLLIN, 0}};
   const nfds_t count = wake_.fd >= 0 ? 2 : 1;
-  const timespec timeout = milliseconds(timeoutMs);
-  const int ready = ppoll(fds.data(), count, timeoutMs < 0 ? nullptr : &timeout,
-                          breakWait_ ? &breakWait_->mask : nullptr);
-  if (ready < 0) {
+  const std::optional<int> ready = pollUnlessBroken(fds.data(), count, timeoutMs);
+  if (!ready) {
+    return WaitResult::Interrupted;
+  }
+  if (*ready < 0) {
     if (errno != EINTR) {
       // Any other failure shows up again in the read, which ends the input.
       return WaitResult::Ready;
@@ -218,7 +205,7 @@ FdKeySource::WaitResult FdKeySource::waitForReady(int timeoutMs) {
     }
     return WaitResult::Interrupted;
   }
-  if (ready == 0) {
+  if (*ready == 0) {
     return WaitResult::TimedOut;
   }
   if (count == 2 && fds[1].revents != 0) {
@@ -226,6 +213,27 @@ FdKeySource::WaitResult FdKeySource::waitForReady(int timeoutMs) {
     return WaitResult::Woken;
   }
   return WaitResult::Ready;
+}
+
+std::optional<int> FdKeySource::pollUnlessBroken(pollfd* fds, nfds_t count, int timeoutMs) {
+  const timespec timeout = milliseconds(timeoutMs);
+  const timespec* limit = timeoutMs < 0 ? nullptr : &timeout;
+  if (!breakWait_) {
+    return ppoll(fds, count, limit, nullptr);
+  }
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::optional<int> ready;
+  int pollErrno = 0;
+  if (!breakWait_->flag->isRaised()) {
+    ready = ppoll(fds, count, limit, &breakWait_->mask);
+    pollErrno = errno;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = pollErrno;
+  return ready;
 }
 
 void FdKeySource::takeWake() {

@@ -225,6 +225,32 @@ TEST_F(BreakSignalTest, ABreakDuringTheWaitEndsIt) {
   EXPECT_TRUE(flag_.takeIfRaised());
 }
 
+// The wake handler draws the screen again: a process continued in the
+// background must be stopped (SIGTTOU) there, not let through by a mask
+// left over from the wait.
+TEST_F(BreakSignalTest, TheWakeHandlerRunsWithTheProgramsOwnSignalMask) {
+  BreakSignal breakSignal(flag_);
+  TestPipe wake;
+  fcntl(wake.readEnd(), F_SETFL, O_NONBLOCK);
+  sigset_t outside;
+  sigprocmask(SIG_SETMASK, nullptr, &outside);
+  std::vector<int> blockedInHandler;
+  FdKeySource source(input_.readEnd(), breakSignal.breakWait(),
+                     KeyWake{wake.readEnd(), [&] {
+                               sigset_t now;
+                               sigprocmask(SIG_SETMASK, nullptr, &now);
+                               for (const int signal : {SIGTTOU, SIGTTIN, SIGTSTP, SIGWINCH}) {
+                                 if (sigismember(&now, signal) != sigismember(&outside, signal)) {
+                                   blockedInHandler.push_back(signal);
+                                 }
+                               }
+                               input_.send("x");
+                             }});
+  wake.send("w");
+  EXPECT_EQ(source.nextKey(), character('x'));
+  EXPECT_TRUE(blockedInHandler.empty()) << "signal " << blockedInHandler.front();
+}
+
 TEST_F(BreakSignalTest, PutsSigintBackAsItWas) {
   {
     BreakSignal breakSignal(flag_);

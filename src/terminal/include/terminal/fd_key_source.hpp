@@ -1,5 +1,6 @@
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 
 #include <deque>
@@ -86,7 +87,14 @@ class FdKeySource final : public console::KeySource {
   enum class WaitResult { Ready, TimedOut, Interrupted, Woken };
 
   WaitResult wait(int timeoutMs);
-  WaitResult waitForReady(int timeoutMs);
+  // ppoll's result; none when the break was raised before the wait began.
+  // Every signal is held back from the flag's test to the wait, which lets
+  // the break in, and the mask is put back before anything is done about
+  // what woke it: the screen drawn again after a wake-up must run with the
+  // program's own mask, or a process continued in the background would not
+  // be stopped (SIGTTOU) as it takes the terminal and would draw over the
+  // shell's lines.
+  std::optional<int> pollUnlessBroken(pollfd* fds, nfds_t count, int timeoutMs);
   // Drains the wake descriptor and waits for the burst to end; then onWake.
   void woken();
   // Feeds the next queued byte to the decoder (or takes a late cursor report
