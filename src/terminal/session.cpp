@@ -139,14 +139,20 @@ class InteractiveSession final : public Session {
   FdKeySource keys_;
 };
 
-// Standard input or output is a pipe or a file: plain text out, bytes in.
-class PipedSession final : public Session {
+// Plain text out, bytes in: standard input or output is a pipe or a file
+// (the entries echoed behind their prompts), or a terminal that cannot move
+// its cursor (TERM says so), which stays in its own line mode, echoing and
+// editing each line itself. Each prompt goes out before its line is read; no
+// control sequence is sent; SIGINT (Ctrl+C) is the break.
+class PlainSession final : public Session {
  public:
-  explicit PipedSession(console::BreakFlag& breakFlag) : breakSignal_(breakFlag) {}
-  PipedSession(const PipedSession&) = delete;
-  PipedSession& operator=(const PipedSession&) = delete;
+  PlainSession(console::BreakFlag& breakFlag, PipeDisplay::Entries entries)
+      : breakSignal_(breakFlag),
+        display_(STDOUT_FILENO, kScrollHeight, entries, [this] { return keys_.hasQueued(); }) {}
+  PlainSession(const PlainSession&) = delete;
+  PlainSession& operator=(const PlainSession&) = delete;
 
-  ~PipedSession() override { display_.finish(); }
+  ~PlainSession() override { display_.finish(); }
 
   int lineWidth() const override { return kWideLine; }
   int scrollHeight() const override { return kScrollHeight; }
@@ -155,37 +161,7 @@ class PipedSession final : public Session {
 
  private:
   BreakSignal breakSignal_;
-  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, PipeDisplay::Entries::Written,
-                       [this] { return keys_.hasQueued(); }};
-  FdKeySource keys_{STDIN_FILENO,
-                    breakSignal_.breakWait(),
-                    {},
-                    [this] { display_.showAll(); },
-                    EscapeTiming::Untimed};
-  PipeEntryKeys entryKeys_{keys_, display_};
-};
-
-// A terminal that cannot move its cursor (TERM says so): it stays in its own
-// line mode, echoing and editing each line itself, and the dialogue is
-// written as plain lines, each prompt before its line is read. No control
-// sequence is sent; Ctrl+C (SIGINT) is the break.
-class LineSession final : public Session {
- public:
-  explicit LineSession(console::BreakFlag& breakFlag) : breakSignal_(breakFlag) {}
-  LineSession(const LineSession&) = delete;
-  LineSession& operator=(const LineSession&) = delete;
-
-  ~LineSession() override { display_.finish(); }
-
-  int lineWidth() const override { return kWideLine; }
-  int scrollHeight() const override { return kScrollHeight; }
-  console::Display& display() override { return display_; }
-  console::KeySource& keys() override { return entryKeys_; }
-
- private:
-  BreakSignal breakSignal_;
-  PipeDisplay display_{STDOUT_FILENO, kScrollHeight, PipeDisplay::Entries::EchoedByTheTerminal,
-                       [this] { return keys_.hasQueued(); }};
+  PipeDisplay display_;
   FdKeySource keys_{STDIN_FILENO,
                     breakSignal_.breakWait(),
                     {},
@@ -205,7 +181,7 @@ bool cannotMoveTheCursor() {
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   if (onTerminal && cannotMoveTheCursor()) {
-    return std::make_unique<LineSession>(breakFlag);
+    return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::EchoedByTheTerminal);
   }
   termios saved{};
   // Started in the background, the program takes the terminal (its mode
@@ -213,7 +189,7 @@ std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   if (onTerminal && waitForForeground(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }
-  return std::make_unique<PipedSession>(breakFlag);
+  return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::Written);
 }
 
 }  // namespace terminal
