@@ -1,247 +1,159 @@
 #include "command_line.hpp"
 
-#include <array>
-#include <bit>
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
-#include <optional>
-#include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int kMostJobs = 4096;
 
-// The options that take a value, and the flags.
-enum class Option { Help, Version, Batch, Output, Jobs, Delimiter, Quiet, Greeks };
-
-struct OptionName {
-  Option option;
-  std::string_view longName;
-  char shortName;
-  bool takesValue;
-};
-
-constexpr std::array<OptionName, 8> kOptions = {{
-    {Option::Help, "--help", 'h', false},
-    {Option::Version, "--version", 'V', false},
-    {Option::Batch, "--batch", '\0', false},
-    {Option::Output, "--output", 'o', true},
-    {Option::Jobs, "--jobs", 'j', true},
-    {Option::Delimiter, "--delimiter", 'd', true},
-    {Option::Quiet, "--quiet", 'q', false},
-    {Option::Greeks, "--greeks", '\0', false},
-}};
-
-const OptionName& nameOf(Option option) {
-  return kOptions.at(static_cast<std::size_t>(option));
+std::string inQuotes(std::string_view text) {
+  return '"' + std::string(text) + '"';
 }
 
-std::string quoted(std::string_view text) {
-  std::string marked(1, '"');
-  marked.append(text);
-  marked.push_back('"');
-  return marked;
+// Decimal digits only, rewritten without leading zeros: CLI11 itself would
+// read "010" as octal and "0x10" as hexadecimal.
+std::string checkJobs(std::string& value) {
+  int jobs = 0;
+  const char* const end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, jobs);
+  if (error != std::errc() || stop != end || jobs < 1 || jobs > kMostJobs) {
+    return inQuotes(value) + " is not a whole number from 1 to " + std::to_string(kMostJobs);
+  }
+  value = std::to_string(jobs);
+  return {};
 }
 
-// The command line, read one argument after another.
-class Reader {
- public:
-  Reader(std::span<const char* const> arguments, int defaultJobs) : arguments_(arguments) {
-    request_.batchCommand.jobs = defaultJobs;
+std::string checkDelimiter(std::string& value) {
+  if (value == "\\t") {
+    value = "\t";
   }
-
-  std::optional<CommandLineFault> read() {
-    for (at_ = 0; at_ < arguments_.size() && !fault_; ++at_) {
-      const std::string_view argument = arguments_[at_];
-      if (operandsOnly_ || argument == "-" || !argument.starts_with("-")) {
-        takeOperand(argument);
-      } else if (argument == "--") {
-        operandsOnly_ = true;
-      } else {
-        takeOption(argument);
-      }
-    }
-    if (!fault_) {
-      checkTogether();
-    }
-    return fault_;
+  if (value.size() != 1) {
+    return inQuotes(value) + " is not one character (\\t for a tab)";
   }
+  if (value == "\"" || value == "\r" || value == "\n") {
+    return "a double quote or a line end cannot separate fields";
+  }
+  return {};
+}
 
-  [[nodiscard]] const Request& request() const { return request_; }
-
- private:
-  void fail(std::string what) {
-    if (!fault_) {
-      fault_ = CommandLineFault{std::move(what)};
+// What CLI11 leaves to the program, said in its words. Of an option given
+// twice CLI11 takes the last, of a flag given a value (--help=yes) the
+// value. It leaves over, in their order, the unknown options, "--", and the
+// operands beyond FILE: these are added to the `operands` found so far.
+std::string faultOf(const CLI::App& app, std::vector<std::string>& operands) {
+  const std::vector<const CLI::Option*> options = app.get_options();
+  for (const CLI::Option* option : options) {
+    if (option->count() > 1 && !option->get_positional()) {
+      return option->get_name() + " given twice";
+    }
+    // A flag given no value has CLI11's "true"; --batch takes a file.
+    if (option->get_items_expected_max() == 0 && option->count() > 0 &&
+        option->results().front() != "true" && option->get_name() != "--batch") {
+      return "unknown option " + inQuotes(option->get_name() + "=" + option->results().front());
     }
   }
-
-  // The option an argument names, and the value joined to it, if any.
-  struct Named {
-    const OptionName* option = nullptr;
-    std::optional<std::string_view> attached;
-  };
-
-  static Named named(std::string_view argument) {
-    Named named;
-    if (argument.starts_with("--")) {
-      const std::size_t equals = argument.find('=');
-      for (const OptionName& option : kOptions) {
-        named.option = option.longName == argument.substr(0, equals) ? &option : named.option;
-      }
-      if (equals != std::string_view::npos) {
-        named.attached = argument.substr(equals + 1);
-      }
+  bool marked = false;
+  for (const std::string& left : app.remaining()) {
+    if (!marked && left == "--") {
+      marked = true;
+    } else if (!marked && left.size() > 1 && left.front() == '-') {
+      return "unknown option " + inQuotes(left);
     } else {
-      for (const OptionName& option : kOptions) {
-        named.option =
-            option.shortName != '\0' && option.shortName == argument[1] ? &option : named.option;
-      }
-      if (argument.size() > 2) {
-        named.attached = argument.substr(2);
-      }
-    }
-    return named;
-  }
-
-  void takeOption(std::string_view argument) {
-    auto [found, attached] = named(argument);
-    if (found == nullptr || (attached && !found->takesValue && found->option != Option::Batch)) {
-      fail("unknown option " + quoted(argument));
-      return;
-    }
-    if (!given_.insert(found->option)) {
-      fail(std::string(found->longName) + " given twice");
-      return;
-    }
-    if (found->option == Option::Batch) {
-      request_.batch = true;
-      if (attached) {
-        takeOperand(*attached);
-      }
-      return;
-    }
-    if (!found->takesValue) {
-      flagOf(found->option) = true;
-      return;
-    }
-    if (!attached) {
-      if (at_ + 1 == arguments_.size()) {
-        fail(std::string(found->longName) + " needs " +
-             (found->option == Option::Output ? "a file name"
-              : found->option == Option::Jobs ? "a number"
-                                              : "a character"));
-        return;
-      }
-      attached = arguments_[++at_];
-    }
-    takeValue(found->option, *attached);
-  }
-
-  bool& flagOf(Option flag) {
-    switch (flag) {
-      case Option::Help:
-        return request_.help;
-      case Option::Version:
-        return request_.version;
-      case Option::Greeks:
-        return request_.batchCommand.greeks;
-      default:
-        return request_.batchCommand.quiet;
+      operands.push_back(left);
     }
   }
-
-  void takeValue(Option option, std::string_view value) {
-    batch::BatchCommand& command = request_.batchCommand;
-    if (option == Option::Output) {
-      command.outputName = std::string(value);
-    } else if (option == Option::Jobs) {
-      int jobs = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-      if (value.empty() || value.front() == '-' || error != std::errc() ||
-          end != value.data() + value.size() || jobs < 1 || jobs > kMostJobs) {
-        fail("--jobs: " + quoted(value) + " is not a whole number from 1 to " +
-             std::to_string(kMostJobs));
-        return;
-      }
-      command.jobs = jobs;
-    } else {
-      const char delimiter = value == "\\t" ? '\t' : value.size() == 1 ? value.front() : '\0';
-      if (delimiter == '\0') {
-        fail("--delimiter: " + quoted(value) + " is not one character (\\t for a tab)");
-        return;
-      }
-      if (delimiter == '"' || delimiter == '\r' || delimiter == '\n') {
-        fail("--delimiter: a double quote or a line end cannot separate fields");
-        return;
-      }
-      command.delimiter = delimiter;
+  const bool batch = app.count("--batch") > 0;
+  if (!operands.empty() && !batch) {
+    return inQuotes(operands.front()) + " is not expected: the dialogue takes no arguments";
+  }
+  if (operands.size() > 1) {
+    return inQuotes(operands[1]) + " is not expected: a batch reads one file";
+  }
+  const auto given = std::ranges::count_if(options, [](const CLI::Option* option) {
+    return option->count() > 0 && !option->get_positional();
+  });
+  for (const char* alone : {"--help", "--version"}) {
+    if (app.count(alone) > 0 && given > 1) {
+      return std::string(alone) + " goes alone";
     }
   }
-
-  void takeOperand(std::string_view operand) {
-    if (!request_.batch) {
-      fail(quoted(operand) + " is not expected: the dialogue takes no arguments");
-    } else if (inputGiven_) {
-      fail(quoted(operand) + " is not expected: a batch reads one file");
-    } else {
-      inputGiven_ = true;
-      request_.batchCommand.inputName = std::string(operand);
+  for (const char* batchOnly : {"--output", "--jobs", "--delimiter", "--quiet", "--greeks"}) {
+    if (app.count(batchOnly) > 0 && !batch) {
+      return std::string(batchOnly) + " is for a batch (--batch)";
     }
   }
-
-  // Options that only make sense with another, or alone.
-  void checkTogether() {
-    for (const Option alone : {Option::Help, Option::Version}) {
-      if (given_.has(alone) && given_.count() > 1) {
-        fail(std::string(nameOf(alone).longName) + " goes alone");
-        return;
-      }
-    }
-    for (const Option batchOnly :
-         {Option::Output, Option::Jobs, Option::Delimiter, Option::Quiet, Option::Greeks}) {
-      if (given_.has(batchOnly) && !request_.batch) {
-        fail(std::string(nameOf(batchOnly).longName) + " is for a batch (--batch)");
-        return;
-      }
-    }
-    if (operandsOnly_ && !request_.batch) {
-      fail("the dialogue takes no arguments");
-    }
-  }
-
-  // The options given so far.
-  class Given {
-   public:
-    bool insert(Option option) {
-      const bool fresh = !has(option);
-      bits_ |= bit(option);
-      return fresh;
-    }
-    [[nodiscard]] bool has(Option option) const { return (bits_ & bit(option)) != 0; }
-    [[nodiscard]] int count() const { return std::popcount(bits_); }
-
-   private:
-    static unsigned bit(Option option) { return 1U << static_cast<unsigned>(option); }
-    unsigned bits_ = 0;
-  };
-
-  std::span<const char* const> arguments_;
-  std::size_t at_ = 0;
-  bool operandsOnly_ = false;
-  bool inputGiven_ = false;
-  Given given_;
-  Request request_;
-  std::optional<CommandLineFault> fault_;
-};
+  return marked && !batch ? "the dialogue takes no arguments" : "";
+}
 
 }  // namespace
 
 std::variant<Request, CommandLineFault> readCommandLine(int argc, const char* const* argv,
                                                         int defaultJobs) {
-  Reader reader(std::span(argv, static_cast<std::size_t>(argc)).subspan(1), defaultJobs);
-  if (std::optional<CommandLineFault> fault = reader.read()) {
-    return *std::move(fault);
+  Request request;
+  batch::BatchCommand& command = request.batchCommand;
+  command.jobs = defaultJobs;
+  std::string outputName;
+  std::string fileName;
+
+  CLI::App app;
+  // The program shows its own help and says every fault in its own words.
+  app.set_help_flag();
+  app.allow_extras();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-h,--help");
+  app.add_flag("-V,--version");
+  // --batch alone reads the standard input, as its FILE "-" does.
+  app.add_flag("--batch{-}", command.inputName);
+  // Each value's type named as the faults name it: "--jobs needs a number".
+  app.add_option("-o,--output", outputName)->type_name("a file name");
+  app.add_option("-j,--jobs", command.jobs)
+      ->type_name("a number")
+      ->transform(CLI::Validator(checkJobs, ""));
+  app.add_option("-d,--delimiter", command.delimiter)
+      ->type_name("a character")
+      ->transform(CLI::Validator(checkDelimiter, ""));
+  app.add_flag("-q,--quiet");
+  app.add_flag("--greeks");
+  app.add_option("FILE", fileName);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& missing) {
+    // A value missing at the end of the line; CLI11 names its option first.
+    for (const CLI::Option* option : app.get_options()) {
+      if (std::string_view(missing.what()).starts_with(option->get_name() + ":")) {
+        return CommandLineFault{option->get_name() + " needs " + option->get_type_name()};
+      }
+    }
+    return CommandLineFault{missing.what()};
+  } catch (const CLI::ParseError& fault) {
+    return CommandLineFault{fault.what()};
   }
-  return reader.request();
+
+  // The batch's file as --batch=FILE names it, or FILE.
+  std::vector<std::string> operands;
+  if (command.inputName != "-") {
+    operands.push_back(command.inputName);
+  }
+  if (app.count("FILE") > 0) {
+    operands.push_back(fileName);
+  }
+  if (std::string fault = faultOf(app, operands); !fault.empty()) {
+    return CommandLineFault{std::move(fault)};
+  }
+  request.help = app.count("--help") > 0;
+  request.version = app.count("--version") > 0;
+  request.batch = app.count("--batch") > 0;
+  command.quiet = app.count("--quiet") > 0;
+  command.greeks = app.count("--greeks") > 0;
+  if (app.count("--output") > 0) {
+    command.outputName = outputName;
+  }
+  if (!operands.empty()) {
+    command.inputName = operands.front();
+  }
+  return request;
 }

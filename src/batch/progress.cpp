@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "terminal/control_sequences.hpp"
+#include "terminal/signal_scope.hpp"
 
 namespace batch {
 namespace {
@@ -31,8 +32,7 @@ void eraseProgressAndEnd(int signal) {
         write(STDERR_FILENO, kEraseLineEnd.data(), kEraseLineEnd.size());
   }
   // The signal's own end, so that the caller sees the batch ended by it.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  terminal::raiseWithDefaultAction(signal);
 }
 
 // A count with its thousands marked: "1,000,000".
@@ -50,39 +50,15 @@ std::string withThousands(std::size_t count) {
 
 }  // namespace
 
-// The signals that end a batch (a user's Ctrl+C, a hangup, kill, a reader of
-// the results gone), while the progress line is shown; those ignored
-// (nohup, a background job) stay ignored.
-class ErasedOnSignal {
- public:
-  ErasedOnSignal() {
-    struct sigaction erase {};
-    erase.sa_handler = eraseProgressAndEnd;
-    sigemptyset(&erase.sa_mask);
-    for (std::size_t at = 0; at < kSignals.size(); ++at) {
-      sigaction(kSignals.at(at), nullptr, &previous_.at(at));
-      if (previous_.at(at).sa_handler != SIG_IGN) {
-        sigaction(kSignals.at(at), &erase, nullptr);
-      }
-    }
-  }
-  ~ErasedOnSignal() {
-    for (std::size_t at = 0; at < kSignals.size(); ++at) {
-      sigaction(kSignals.at(at), &previous_.at(at), nullptr);
-    }
-  }
-  ErasedOnSignal(const ErasedOnSignal&) = delete;
-  ErasedOnSignal& operator=(const ErasedOnSignal&) = delete;
-
- private:
-  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
-
 Progress::Progress(std::ostream& errors, bool enabled, std::optional<std::uintmax_t> inputBytes)
     : errors_(errors), enabled_(enabled), inputBytes_(inputBytes) {
+  // The signals that end a batch (a user's Ctrl+C, a hangup, kill, a reader
+  // of the results gone), while the progress line may be shown; those
+  // ignored (nohup, a background job) stay ignored.
   if (enabled_) {
-    erasedOnSignal_ = std::make_unique<ErasedOnSignal>();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      erasedOnSignal_.emplace_back(signal, eraseProgressAndEnd);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // included, and the command line around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -442,18 +443,23 @@ TEST_F(BatchProgram, BadCommandLinesSayWhatIsWrong) {
       {{"--batch", "--jobs", "abc"}, "--jobs: \"abc\" is not a whole number from 1 to 4096"},
       {{"--batch", "-j", "0"}, "--jobs: \"0\" is not a whole number from 1 to 4096"},
       {{"--batch", "-j4097"}, "--jobs: \"4097\" is not a whole number from 1 to 4096"},
+      {{"--batch", "-j", "0x10"}, "--jobs: \"0x10\" is not a whole number from 1 to 4096"},
       {{"--batch", "--jobs"}, "--jobs needs a number"},
       {{"--batch", "-o"}, "--output needs a file name"},
+      {{"--batch", "-qd"}, "--delimiter needs a character"},
       {{"-o", "x.csv"}, "--output is for a batch (--batch)"},
       {{"--version", "--output", "x.csv"}, "--version goes alone"},
       {{"-h", "-V"}, "--help goes alone"},
       {{"--batch", "-q", "--quiet"}, "--quiet given twice"},
       {{"--quiet"}, "--quiet is for a batch (--batch)"},
       {{"--batch", "a.csv", "b.csv"}, "\"b.csv\" is not expected: a batch reads one file"},
+      {{"--batch=a.csv", "b.csv"}, "\"b.csv\" is not expected: a batch reads one file"},
+      {{"--batch", "--", "a.csv", "-x"}, "\"-x\" is not expected: a batch reads one file"},
       {{"x.csv"}, "\"x.csv\" is not expected: the dialogue takes no arguments"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--batch", "-x"}, "unknown option \"-x\""},
       {{"--help=yes"}, "unknown option \"--help=yes\""},
+      {{"--greeks=no", "--batch"}, "unknown option \"--greeks=no\""},
       {{"--batch", "-d", "ab"}, R"(--delimiter: "ab" is not one character (\t for a tab))"},
       {{"--batch", "-d", "\""}, "--delimiter: a double quote or a line end cannot separate fields"},
       {{"--"}, "the dialogue takes no arguments"},
@@ -483,6 +489,7 @@ TEST_F(BatchProgram, ShortOptionsAndOptionValuesInEveryForm) {
            {"--batch=" + book, "--output=" + results, "--jobs=2"},
            {"-o" + results, "-j2", "--batch", book},
            {"-q", "--batch", "-o", results, "--", book},
+           {"--jobs=08", "--batch", book, "-o", results},
        }) {
     std::filesystem::remove(results);
     const ProgramRun result = run(arguments);
@@ -496,6 +503,24 @@ TEST_F(BatchProgram, ShortOptionsAndOptionValuesInEveryForm) {
   EXPECT_EQ(run({"-V"}).output, run({"--version"}).output);
   EXPECT_EQ(run({"-h"}).output, run({"--help"}).output);
   std::filesystem::remove_all(folder);
+}
+
+// The one delimiter between the input's fields and the results', in each
+// form of the option; a tab written as \t.
+TEST_F(BatchProgram, TheDelimiterSeparatesTheInputAndTheResults) {
+  const std::string book = kHeader + kRow + "\n";
+  const std::string withCommas = batch(book).output;
+  const std::pair<std::vector<std::string>, char> kForms[] = {
+      {{"-d", "\\t"}, '\t'}, {{"--delimiter=;"}, ';'}, {{"-d|"}, '|'}, {{"-d", "-"}, '-'}};
+  for (const auto& [arguments, delimiter] : kForms) {
+    std::string input = book;
+    std::string expected = withCommas;
+    std::replace(input.begin(), input.end(), ',', delimiter);
+    std::replace(expected.begin(), expected.end(), ',', delimiter);
+    const ProgramRun result = batch(input, arguments);
+    EXPECT_EQ(result.status, 0) << arguments.front() << ": " << result.errors;
+    EXPECT_EQ(result.output, expected) << arguments.front();
+  }
 }
 
 // A batch refused at its header, or before its first row, has not created

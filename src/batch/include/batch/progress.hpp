@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
+
+#include "terminal/signal_scope.hpp"
 
 namespace batch {
-
-class ErasedOnSignal;
 
 // The progress line on a terminal's error stream: rows done, rows per second
 // and, with the input's size known, the time left. Redrawn in place a few
@@ -41,7 +41,8 @@ class Progress {
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastDrawn_ = start_;
   bool shown_ = false;
-  std::unique_ptr<ErasedOnSignal> erasedOnSignal_;
+  // The handlers that erase the line, one per signal that ends the batch.
+  std::vector<terminal::SignalScope> erasedOnSignal_;
 };
 
 }  // namespace batch
