@@ -1,7 +1,9 @@
 // An arbitrary stream of key bytes, escape sequences included, through the
 // key decoder and the line editor on the screen model: entries stay within
-// 255 characters, the cursor stays on the screen, the display never gets a
-// raw control byte, nothing crashes.
+// 255 characters (a UTF-8 character of up to four bytes counting once), the
+// cursor stays on the screen, the display never gets a raw control byte,
+// nothing crashes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (;;) {
       const std::string text = console.readText();
-      if (text.size() > static_cast<std::size_t>(console::Console::kMaxEntryLength)) {
+      // Every character starts with a byte that continues none, so there are
+      // at least as many characters as such bytes.
+      const auto starts = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+      });
+      const auto limit = static_cast<std::ptrdiff_t>(console::Console::kMaxEntryLength);
+      if (starts > limit || std::ssize(text) > 4 * limit) {
         std::abort();
       }
       if (display.cursorColumn() != 1 || display.cursorLine() < 1 ||
