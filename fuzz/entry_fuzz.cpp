@@ -10,6 +10,7 @@
 #include "console/break_flag.hpp"
 #include "console/console.hpp"
 #include "console/key_source.hpp"
+#include "console/line_editor.hpp"
 #include "fuzz_support.hpp"
 #include "number_text/entry_parser.hpp"
 
@@ -42,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int mode = data[0] % 3;
   const std::string typed(reinterpret_cast<const char*>(data + 1), size - 1);
-  // The editor keeps the first 255 characters and refuses the rest.
-  const std::string entry = typed.substr(0, console::Console::kMaxEntryLength);
+  // The editor keeps the first 255 characters (a UTF-8 character of several
+  // bytes counting once) and refuses the rest.
+  console::LineEditor editor;
+  for (const char byte : typed) {
+    editor.apply({console::KeyKind::Character, byte}, 1);
+  }
+  editor.apply({console::KeyKind::Enter}, 1);
+  const std::string entry = editor.text();
   fuzzing::CheckingDisplay display(80, 24);
   TypedLine keys(typed);
   console::BreakFlag breakFlag;
