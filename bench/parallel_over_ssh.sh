@@ -78,7 +78,7 @@ cd "$scratch"
 parallel "${ssh_options[@]}" --joblog "$scratch/jobs.log" --pipe -N 2000 --header : \
   --keep-order ./callvalue-remote-bin --batch - --jobs 1 <"$book" | join_parts >"$scratch/split.csv"
 cmp "$scratch/whole.csv" "$scratch/split.csv"
-# Parts ran on both sides.
+# Some pieces of the book ran remotely and some locally.
 awk 'NR > 1 { print $2 }' "$scratch/jobs.log" | sort | uniq -c
 grep -q callvalue-remote "$scratch/jobs.log"
 awk 'NR > 1 && $2 != "callvalue-remote" { local = 1 } END { exit !local }' "$scratch/jobs.log"
