@@ -51,13 +51,6 @@ bool equalIgnoringCase(std::string_view one, std::string_view other) {
   });
 }
 
-std::string quotedName(std::string_view name) {
-  std::string quoted(1, '"');
-  quoted.append(name);
-  quoted += '"';
-  return quoted;
-}
-
 // "a", "a and b", "a, b and c".
 std::string listed(const std::vector<std::string>& items) {
   std::string text;
@@ -80,7 +73,7 @@ class HeaderNames {
       return std::nullopt;
     }
     if (std::find_if(first + 1, header_.end(), named) != header_.end()) {
-      throw HeaderError("the header names the column " + quotedName(name) + " twice");
+      throw HeaderError("the header names the column " + quotedCell(name) + " twice");
     }
     return static_cast<std::size_t>(first - header_.begin());
   }
@@ -122,9 +115,9 @@ class HeaderNames {
       return equalIgnoringCase(withoutBlanks(field), name);
     });
     if (similar == header_.end()) {
-      return quotedName(name);
+      return quotedCell(name);
     }
-    return quotedName(name) + " (the header has " + quotedCell(withoutBlanks(*similar)) +
+    return quotedCell(name) + " (the header has " + quotedCell(withoutBlanks(*similar)) +
            ": names go by case)";
   }
 
@@ -137,7 +130,7 @@ class HeaderNames {
         continue;
       }
       const bool tab = other == '\t';
-      const std::string shown = tab ? "a tab" : quotedName(std::string_view(&other, 1));
+      const std::string shown = tab ? "a tab" : quotedCell(std::string_view(&other, 1));
       const std::string option = tab ? "\\t" : std::string(1, other);
       std::string message = "the header is one field, " + quotedCell(only);
       message += ", holding " + shown;
@@ -166,7 +159,7 @@ OptionColumns::OptionColumns(const Record& header, const std::vector<std::string
   marketPrice_ = names.find(kMarketPrice);
   for (const std::string_view name : marketPrice_ ? takenWithMarketPrice : taken) {
     if (names.find(name)) {
-      throw HeaderError("the header names the column " + quotedName(name) +
+      throw HeaderError("the header names the column " + quotedCell(name) +
                         ", which the results add");
     }
   }

@@ -231,6 +231,18 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
   return {smallest == 0 ? INT32_MAX : smallest, largest, firstSmall, lastSmall};
 }
 
+// The passes from firstLoopJ on, count of them, in one run; compiled into
+// each instruction set's function below, which the flatten inlines it into.
+inline ProvenStep provenPassesOf(const ProvenStep& start, int firstLoopJ, int count) {
+  ProvenStep step = start;
+  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+    step.loopJ = loopJ;
+    backwardNodes(step);
+    copyBack(step);
+  }
+  return step;
+}
+
 // Each runs a step of its own, a local whose fields the compiler can keep in
 // registers, from the step as every pass starts it, and gives it back.
 [[gnu::flatten]] inline ProvenStep provenExpiration(const ProvenStep& start) {
@@ -241,13 +253,7 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
 // The passes from firstLoopJ on, count of them, in one run.
 [[gnu::flatten]] inline ProvenStep provenPasses(const ProvenStep& start, int firstLoopJ,
                                                 int count) {
-  ProvenStep step = start;
-  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
-    step.loopJ = loopJ;
-    backwardNodes(step);
-    copyBack(step);
-  }
-  return step;
+  return provenPassesOf(start, firstLoopJ, count);
 }
 [[gnu::flatten]] inline RowScan scanRow(const Row<float>& row, int last, std::int32_t smallBits) {
   return scanRowOf(row, last, smallBits);
@@ -261,13 +267,7 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
 [[gnu::flatten, gnu::target("avx2")]] inline ProvenStep provenPassesAvx2(const ProvenStep& start,
                                                                          int firstLoopJ,
                                                                          int count) {
-  ProvenStep step = start;
-  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
-    step.loopJ = loopJ;
-    backwardNodes(step);
-    copyBack(step);
-  }
-  return step;
+  return provenPassesOf(start, firstLoopJ, count);
 }
 [[gnu::flatten, gnu::target("avx2")]] inline RowScan scanRowAvx2(const Row<float>& row, int last,
                                                                  std::int32_t smallBits) {
