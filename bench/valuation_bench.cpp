@@ -24,29 +24,18 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
+#include "plain_float_tree.hpp"
 #include "program_state/program_state.hpp"
 #include "valuation/valuation.hpp"
 
 namespace {
 
-constexpr int kSteps = 224;
-constexpr float kDaysToMaturity = 365.0F;
-constexpr float kOnePlusRate = 1.05F;
-constexpr float kSigma = 0.2F;
-constexpr float kPaymentYield = 0.0125F;
-
-struct Case {
-  int steps;
-  float stockPrice;
-  float strike;
-  bool withDividends;
-
-  [[nodiscard]] float dividendYield() const { return withDividends ? kPaymentYield : 0.0F; }
-  // Four payments, one a quarter: the count of those paid by each step.
-  [[nodiscard]] int paidByStep(int step) const {
-    return withDividends ? (step * 4) / (steps + 1) : 0;
-  }
-};
+using plain_float::Case;
+using plain_float::kDaysToMaturity;
+using plain_float::kOnePlusRate;
+using plain_float::kPaymentYield;
+using plain_float::kSigma;
+using plain_float::kSteps;
 
 const Case kLargest{kSteps, 100.0F, 100.0F, false};
 const Case kLargestDividends{kSteps, 100.0F, 100.0F, true};
@@ -89,71 +78,9 @@ void engineInReal(benchmark::State& bench, Case option) {
   engine<valuation::valueOptionInReal>(bench, option);
 }
 
-// The yardstick: the same tree in plain float, the engine's order of
-// operations, no check, the row updated in place, the whole powers formed
-// once per valuation by repeated multiplication.
-struct PlainTables {
-  std::array<float, kSteps + 1> up;
-  std::array<float, kSteps + 1> down;
-  std::array<float, kSteps + 1> dividendFactor;
-};
-
-inline float plainTreeValueOf(const Case& option, PlainTables& tables) {
-  const auto n = static_cast<float>(option.steps);
-  const float years = kDaysToMaturity / 365.0F;
-  const float rootStep = std::sqrt(years / n);
-  const float up = std::exp(kSigma * rootStep);
-  const float down = std::exp(-kSigma * rootStep);
-  const float growth = std::pow(kOnePlusRate, years / n);
-  const float upProbability = (growth - down) / (up - down);
-  const float dividendBase = 1.0F - option.dividendYield();
-  tables.up[0] = 1.0F;
-  tables.down[0] = 1.0F;
-  for (int e = 1; e <= option.steps; ++e) {
-    tables.up[e] = tables.up[e - 1] * up;
-    tables.down[e] = tables.down[e - 1] * down;
-  }
-  for (int step = 0; step <= option.steps; ++step) {
-    float factor = 1.0F;
-    for (int paid = option.paidByStep(step); paid > 0; --paid) {
-      factor *= dividendBase;
-    }
-    tables.dividendFactor[step] = factor;
-  }
-  std::array<float, kSteps + 2> value{};
-  for (int j = 1; j <= option.steps + 1; ++j) {
-    const float multiplier = tables.up[j - 1] * tables.down[option.steps - j + 1];
-    const float exercise =
-        ((multiplier * tables.dividendFactor[option.steps]) * option.stockPrice) - option.strike;
-    value[j] = exercise > 0.0F ? exercise : 0.0F;
-  }
-  for (int j = 1; j <= option.steps; ++j) {
-    const int nodes = option.steps - j + 1;
-    const float factor = tables.dividendFactor[option.steps - j];
-    for (int i = 1; i <= nodes; ++i) {
-      const float multiplier = tables.up[i - 1] * tables.down[option.steps - j - i + 1];
-      const float exercise = ((multiplier * factor) * option.stockPrice) - option.strike;
-      const float hold =
-          (((1.0F - upProbability) * value[i]) + (value[i + 1] * upProbability)) / growth;
-      value[i] = exercise > hold ? exercise : hold;
-    }
-  }
-  return value[1];
-}
-
-[[gnu::noinline]] float plainTreeValue(const Case& option, PlainTables& tables) {
-  return plainTreeValueOf(option, tables);
-}
-
-[[gnu::noinline, gnu::target("avx2"), gnu::flatten]] float plainTreeValueAvx2(const Case& option,
-                                                                              PlainTables& tables) {
-  return plainTreeValueOf(option, tables);
-}
-
 void plainFloat(benchmark::State& bench, Case option) {
-  PlainTables tables{};
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(plainTreeValue(option, tables));
+    benchmark::DoNotOptimize(plain_float::treeValue(option));
   }
 }
 
@@ -162,9 +89,8 @@ void plainFloatAvx2(benchmark::State& bench, Case option) {
     bench.SkipWithError("no AVX2");
     return;
   }
-  PlainTables tables{};
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(plainTreeValueAvx2(option, tables));
+    benchmark::DoNotOptimize(plain_float::treeValueAvx2(option));
   }
 }
 
