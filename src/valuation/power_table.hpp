@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,27 +28,25 @@ class PowerTable {
 
   // Contract: 0 <= lastExponent < kSize. Never fails.
   //
-  // The chain for every exponent at once: the same squares of the base for
-  // all, and for each exponent the products, from its lowest bit up, of the
-  // square of each 1 bit (1 for a 0 bit, which is exact), just as
-  // wholePowerChainInFloat forms them one exponent at a time; the exponent 0
-  // gives 1, as realPowInFloat does for every base.
+  // The chain for every exponent at once. wholePowerChainInFloat multiplies,
+  // from the exponent's lowest bit up, the square of the base for each 1 bit
+  // (and 1 for a 0 bit, which changes nothing), starting from 1; the
+  // exponent 0 gives 1, as realPowInFloat does for every base. Its last
+  // product is by the square of the highest bit, and what it multiplies is
+  // the chain of the exponent without that bit: so each exponent's chain is
+  // one product of a chain formed already, the same operands as one at a
+  // time.
   PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {
-    std::array<float, kExponentBits> squares{};
-    squares[0] = static_cast<float>(base.toDouble());
-    for (int bit = 1; bit < kExponentBits; ++bit) {
-      squares[bit] = squares[bit - 1] * squares[bit - 1];
-    }
-    // Bit by bit over all exponents, so that each sweep runs as vectors.
-    for (int exponent = 0; exponent <= lastExponent; ++exponent) {
-      chain_[exponent] = (exponent & 1) != 0 ? squares[0] : 1.0F;
-    }
-    for (int bit = 1; bit < kExponentBits; ++bit) {
-      const float square = squares[bit];
-      for (int exponent = 0; exponent <= lastExponent; ++exponent) {
-        const float factor = ((exponent >> bit) & 1) != 0 ? square : 1.0F;
-        chain_[exponent] = factor * chain_[exponent];
+    chain_[0] = 1.0F;
+    float square = static_cast<float>(base.toDouble());
+    for (int highBit = 1; highBit <= lastExponent; highBit *= 2) {
+      // The exponents whose highest bit is highBit, which read those below
+      // it only: a sweep that runs as vectors.
+      const int end = std::min(2 * highBit - 1, lastExponent);
+      for (int exponent = highBit; exponent <= end; ++exponent) {
+        chain_[exponent] = square * chain_[exponent - highBit];
       }
+      square = square * square;
     }
   }
   // A table that holds nothing: every power goes to realPow.
@@ -80,10 +79,6 @@ class PowerTable {
   }
 
  private:
-  // Enough bits for every exponent below kSize.
-  static constexpr int kExponentBits = 8;
-  static_assert(kSize <= (1 << kExponentBits));
-
   numeric::Real base_;
   int lastExponent_ = -1;
   // Written up to lastExponent_ before read.
