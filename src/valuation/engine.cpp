@@ -69,6 +69,40 @@ FloatPath bestFloatPath() {
   return kHasAvx2 ? FloatPath::Avx2 : FloatPath::Baseline;
 }
 
+// The delta is taken from the step one after now, which nodeValue holds just
+// before the last pass; a tree too short for any pass has no delta of its
+// own, so none of an earlier valuation shows. The step two after now, which
+// nodeValue holds just before the pass before it, is kept for gamma and
+// theta; the keeping computes nothing that could fail, so it marks no
+// statement.
+void realPasses(ProgramState& s, RealTree& tree, Real passLimit) {
+  // clang-format off
+  for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
+    if (s.loopJ + kTwo > passLimit && s.loopJ + kOne <= passLimit) { keepStepTwo(s); }
+    statement(626); if (s.loopJ + kOne > passLimit) { computeDelta(s); }
+    backwardNodes(tree); copyBack(tree);
+  }  // 660
+  // clang-format on
+}
+
+// The passes of realPasses with each step in hardware float where that gives
+// the Real results. Iterations is a whole number from 1 to 224 here, so the
+// Real counter takes the whole values of an int, each addition exact: the
+// int counts, and loopJ is written where Real code reads it. Statement 626
+// is marked where something that can fail follows it before another mark.
+void countedPasses(ProgramState& s, RealTree& tree, FloatTree& fast) {
+  const int passLimit = fast.iterations();
+  const auto counted = [&s](int loopJ) { s.loopJ = Real(static_cast<float>(loopJ)); };
+  // clang-format off
+  for (int loopJ = 1; loopJ <= passLimit; ++loopJ) {
+    if (loopJ + 2 > passLimit && loopJ + 1 <= passLimit) { fast.store(); keepStepTwo(s); }
+    if (loopJ + 1 > passLimit) { counted(loopJ); statement(626); fast.store(); computeDelta(s); }
+    if (!fast.pass(loopJ)) { counted(loopJ); fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
+  }
+  // clang-format on
+  counted(passLimit + 1);
+}
+
 // Statements 480 to 660, each step of the tree in hardware float first
 // unless the path is None.
 void valueTree(ProgramState& s, FloatPath path) {
@@ -91,20 +125,15 @@ void valueTree(ProgramState& s, FloatPath path) {
     fast.load();
   }
 
-  // Back to the present, one step per pass. The delta is taken from the step
-  // one after now, which nodeValue holds just before the last pass; a tree
-  // too short for any pass has no delta of its own, so none of an earlier
-  // valuation shows. The step two after now, which nodeValue holds just
-  // before the pass before it, is kept for gamma and theta; the keeping
-  // computes nothing that could fail, so it marks no statement.
+  // Back to the present, one step per pass.
   // clang-format off
   statement(565); const Real passLimit = s.iterations; s.delta = kZero;
-  for (s.loopJ = kOne; s.loopJ <= passLimit; s.loopJ = s.loopJ + kOne) {
-    if (s.loopJ + kTwo > passLimit && s.loopJ + kOne <= passLimit) { fast.store(); keepStepTwo(s); }
-    statement(626); if (s.loopJ + kOne > passLimit) { fast.store(); computeDelta(s); }
-    if (!fast.pass()) { fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
-  }  // 660
   // clang-format on
+  if (fast.enabled()) {
+    countedPasses(s, tree, fast);
+  } else {
+    realPasses(s, tree, passLimit);
+  }
   fast.store();
 }
 

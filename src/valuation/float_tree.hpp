@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 #include "numeric/checked_float.hpp"
@@ -64,9 +65,9 @@ namespace valuation {
 //    the limits, runs proven. The Real nodes read values no larger than
 //    largeLimit_ (the scan says so, or the pass is checked instead), their
 //    exercise chains are proven and they divide by an RN above 0: none of
-//    them can fail. Their
-//    results that float cannot hold (below 2^-126) stay beside the row, in
-//    band_, and every node that reads one is again a Real node.
+//    them can fail. Their results that float cannot hold (below 2^-126)
+//    stay beside the row, in the scratch rows' band, and every node that
+//    reads one is again a Real node.
 // 3. Checked, where no proof holds: every operation a CheckedFloat
 //    operation, which gives the Real operation's result or is not exact
 //    (checked_float.hpp says why); every value of a node flows into its
@@ -116,13 +117,13 @@ using Row = std::array<Number, kRowSize>;
 // floats: not exact where realPowInFloat formed none, or float cannot hold
 // it.
 struct FloatTables {
-  alignas(64) Row<numeric::CheckedFloat> up{};
+  alignas(64) Row<numeric::CheckedFloat> up;
   // downFactor's powers from the highest exponent down, so that a pass,
   // whose exponent of downFactor falls by one from node to node, reads them
   // upwards.
-  alignas(64) Row<numeric::CheckedFloat> downFromTop{};
+  alignas(64) Row<numeric::CheckedFloat> downFromTop;
   // (1 - dividendYield) raised to dividendsPaid of each step.
-  Row<numeric::CheckedFloat> dividendFactor{};
+  Row<numeric::CheckedFloat> dividendFactor;
 };
 
 // A table entry as a step's Number: a checked float as it is, a plain float
@@ -290,23 +291,30 @@ class FloatTree {
     if (!enabled_) {
       return;
     }
-    const Real dividendBase = numeric::kOne - s.dividendYield;
-    std::optional<Real> count;
-    for (int exponent = 0; exponent <= iterations_; ++exponent) {
+    const int last = iterations_;
+    for (int exponent = 0; exponent <= last; ++exponent) {
       tables_.up[exponent] = powers.up.checked(exponent);
-      tables_.downFromTop[iterations_ - exponent] = powers.down.checked(exponent);
-      // The counts change at a few steps only: a factor is formed once per
-      // run of steps with one count.
-      const Real paid = s.dividendsPaid.at(real(exponent));
-      if (paid != count) {
-        count = paid;
-        tables_.dividendFactor[exponent] = Checked::of(numeric::realPowInFloat(dividendBase, paid));
-      } else {
-        tables_.dividendFactor[exponent] = tables_.dividendFactor[exponent - 1];
+    }
+    for (int index = 0; index <= last; ++index) {
+      tables_.downFromTop[index] = powers.down.checked(last - index);
+    }
+    // The counts change at a few steps only: a factor is formed once per run
+    // of steps with one count.
+    const Real dividendBase = numeric::kOne - s.dividendYield;
+    const auto paid = s.dividendsPaid.elements();
+    Checked factor = Checked::of(numeric::realPowInFloat(dividendBase, paid[0]));
+    for (int step = 0; step <= last; ++step) {
+      if (step > 0 && paid[step] != paid[step - 1]) {
+        factor = Checked::of(numeric::realPowInFloat(dividendBase, paid[step]));
       }
+      tables_.dividendFactor[step] = factor;
     }
     proven_ = proveExercise() && proveContinuation();
   }
+
+  // Whether steps run here at all, over a tree of iterations() steps.
+  [[nodiscard]] bool enabled() const { return enabled_; }
+  [[nodiscard]] int iterations() const { return iterations_; }
 
   // Statements 540 to 560; false when they have to run in Real.
   bool expiration() {
@@ -317,9 +325,10 @@ class FloatTree {
       keepExpiration(avx2_ ? provenExpirationAvx2(provenStart_) : provenExpiration(provenStart_));
       return true;
     }
-    auto step = newStep<CheckedStep>(checkedValue_, checkedValue_);
+    Row<Checked>& checkedValue = scratch().checkedValue;
+    auto step = newStep<CheckedStep>(checkedValue, checkedValue);
     expirationNodes(step);
-    if (!allExact(checkedValue_, iterations_ + 1)) {
+    if (!allExact(checkedValue, iterations_ + 1)) {
       return false;
     }
     fromChecked(iterations_ + 1);
@@ -327,9 +336,9 @@ class FloatTree {
     return true;
   }
 
-  // Statements 570 to 650 of the pass that the ProgramState's loopJ counts;
-  // false when they have to run in Real.
-  bool pass() {
+  // Statements 570 to 650 of pass loopJ; false when they have to run in
+  // Real.
+  bool pass(int loopJ) {
     if (!enabled_) {
       return false;
     }
@@ -337,7 +346,6 @@ class FloatTree {
       --passesRunAhead_;
       return true;
     }
-    const int loopJ = static_cast<int>(s_.loopJ.toDouble());
     const int stepNodes = (iterations_ - loopJ) + 1;
     if (proven_) {
       if (passesCleared_ == 0) {
@@ -377,16 +385,8 @@ class FloatTree {
       s_.continuationValue = last_.continuationInReal.value_or(Real(last_.continuationValue));
       scalarsAhead_ = false;
     }
-    for (int i = 1; i <= std::max(nodeValuesAhead_, nextValuesAhead_); ++i) {
-      const Real value = realValue(i);
-      const Real index = real(i);
-      if (i <= nodeValuesAhead_) {
-        s_.nodeValue.at(index) = value;
-      }
-      if (i <= nextValuesAhead_) {
-        s_.nextNodeValue.at(index) = value;
-      }
-    }
+    storeRow(s_.nodeValue.elements(), nodeValuesAhead_);
+    storeRow(s_.nextNodeValue.elements(), nextValuesAhead_);
     nodeValuesAhead_ = 0;
     nextValuesAhead_ = 0;
   }
@@ -397,7 +397,7 @@ class FloatTree {
       return;
     }
     for (int i = 1; i <= iterations_ + 1; ++i) {
-      putValue(i, s_.nodeValue.at(real(i)));
+      putValue(i, s_.nodeValue.elements()[i]);
     }
     passesCleared_ = 0;
   }
@@ -587,14 +587,15 @@ class FloatTree {
     const int firstNode = std::max(1, scan.firstSmall - 1);
     const int lastNode = std::min(stepNodes, scan.lastSmall);
     const int lastRead = std::max(lastNode + 1, scan.lastSmall);
+    Row<Real>& frontier = scratch().frontier;
     for (int i = firstNode; i <= lastRead; ++i) {
-      frontier_[i] = realValue(i);
+      frontier[i] = realValue(i);
     }
     for (int i = scan.firstSmall; i <= scan.lastSmall; ++i) {
       value_[i] = 0.0F;
     }
     provenPasses(loopJ, stepNodes, 1);
-    auto step = newStep<RealStep>(frontier_, frontier_);
+    auto step = newStep<RealStep>(frontier, frontier);
     step.loopJ = loopJ;
     for (step.loopI = firstNode; step.loopI <= lastNode; ++step.loopI) {
       backwardNode(step);
@@ -602,7 +603,7 @@ class FloatTree {
     // The Real nodes' results, and a small value above the pass's last node
     // (which no node of it writes) as it was.
     for (int i = firstNode; i <= std::max(lastNode, scan.lastSmall); ++i) {
-      putValue(i, frontier_[i]);
+      putValue(i, frontier[i]);
     }
     if (lastNode == stepNodes) {
       last_.continuationInReal = step.continuationValue;
@@ -610,13 +611,14 @@ class FloatTree {
   }
 
   bool checkedPass(int loopJ, int stepNodes) {
+    Scratch& rows = scratch();
     for (int i = 1; i <= stepNodes + 1; ++i) {
-      checkedValue_[i] = band_[i] ? Checked::of(bandValue_[i]) : Checked(value_[i]);
+      rows.checkedValue[i] = rows.band[i] ? Checked::of(rows.bandValue[i]) : Checked(value_[i]);
     }
-    auto step = newStep<CheckedStep>(checkedValue_, checkedNext_);
+    auto step = newStep<CheckedStep>(rows.checkedValue, rows.checkedNext);
     step.loopJ = loopJ;
     backwardNodes(step);
-    if (!allExact(checkedNext_, stepNodes)) {
+    if (!allExact(rows.checkedNext, stepNodes)) {
       return false;
     }
     copyBack(step);
@@ -674,13 +676,28 @@ class FloatTree {
   // The checked row's first count values, all exact, as the row.
   void fromChecked(int count) {
     for (int i = 1; i <= count; ++i) {
-      value_[i] = checkedValue_[i].toFloat();
-      band_[i] = false;
+      value_[i] = scratch_->checkedValue[i].toFloat();
+      scratch_->band[i] = false;
+    }
+  }
+
+  // Elements 1 to last of the row to one of the ProgramState's arrays.
+  void storeRow(std::span<Real, kRowSize> array, int last) const {
+    if (!scratch_) {
+      for (int i = 1; i <= last; ++i) {
+        array[i] = Real(value_[i]);
+      }
+      return;
+    }
+    for (int i = 1; i <= last; ++i) {
+      array[i] = realValue(i);
     }
   }
 
   // Element i of the row as a Real.
-  [[nodiscard]] Real realValue(int i) const { return band_[i] ? bandValue_[i] : Real(value_[i]); }
+  [[nodiscard]] Real realValue(int i) const {
+    return scratch_ && scratch_->band[i] ? scratch_->bandValue[i] : Real(value_[i]);
+  }
 
   // Sets element i of the row to a Real: in the row when float holds it,
   // beside it otherwise, the row then holding its float rounding (a
@@ -688,8 +705,11 @@ class FloatTree {
   void putValue(int i, Real real) {
     const double size = std::fabs(real.toDouble());
     value_[i] = static_cast<float>(real.toDouble());
-    band_[i] = size != 0.0 && size < 0x1p-126;
-    bandValue_[i] = real;
+    const bool inBand = size != 0.0 && size < 0x1p-126;
+    if (inBand || scratch_) {
+      scratch().band[i] = inBand;
+      scratch_->bandValue[i] = real;
+    }
   }
 
   // The rows first, the widest alignment first, the counters and flags
@@ -697,12 +717,23 @@ class FloatTree {
   FloatTables tables_;
   // Written before read, as the rows below: no zeroing per valuation.
   alignas(64) Row<float> value_;
-  Row<Real> bandValue_;
-  Row<Real> frontier_;
-  Row<Checked> checkedValue_;
-  Row<Checked> checkedNext_;
-  // Where the row's value is one that float cannot hold, in bandValue_.
-  Row<bool> band_{};
+  // The rows of the steps that are not proven, made on first need: a
+  // valuation whose every step is proven neither forms nor clears them.
+  struct Scratch {
+    Row<Real> bandValue;
+    Row<Real> frontier;
+    Row<Checked> checkedValue;
+    Row<Checked> checkedNext;
+    // Where the row's value is one that float cannot hold, in bandValue.
+    Row<bool> band{};
+  };
+  Scratch& scratch() {
+    if (!scratch_) {
+      scratch_.emplace();
+    }
+    return *scratch_;
+  }
+  std::optional<Scratch> scratch_;
   program_state::ProgramState& s_;
   // The proofs' bounds.
   double exerciseLeast_ = 0.0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "numeric/failure.hpp"
 #include "numeric/integer_rounding.hpp"
@@ -9,10 +10,11 @@
 
 namespace numeric {
 
-// An array of Real with the indexes 0..kLastIndex. The only way in is at():
-// the index is a Real rounded by roundToInteger (Overflow outside
+// An array of Real with the indexes 0..kLastIndex. A statement's way in is
+// at(): the index is a Real rounded by roundToInteger (Overflow outside
 // -32768..32767), and an index outside the array is SubscriptOutOfRange, so
-// nothing is ever read or written outside it.
+// nothing is ever read or written outside it. Code that walks the whole
+// array by int indexes takes elements(), a span of fixed extent.
 template <int kLastIndex>
 class RealArray {
  public:
@@ -21,6 +23,8 @@ class RealArray {
 
   Real& at(Real index) { return elements_[checkedIndex(index)]; }
   const Real& at(Real index) const { return elements_[checkedIndex(index)]; }
+  std::span<Real, kSize> elements() { return elements_; }
+  std::span<const Real, kSize> elements() const { return elements_; }
 
  private:
   static std::size_t checkedIndex(Real index) {
