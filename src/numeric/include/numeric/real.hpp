@@ -44,7 +44,7 @@ class Real {
   // float is zero, or of a magnitude from 2^-128 to below 2^127 (every such
   // float is a Real; NaN and infinity are not); a float literal is then the
   // nearest Real to its decimal text (0.01f is 0x1.47ae14p-7).
-  constexpr explicit Real(float value) : value_(value == 0.0F ? 0.0 : value) {
+  constexpr explicit Real(float value) : value_(withoutZeroSign(value)) {
     assert(isRealValued(value));
   }
 
@@ -136,6 +136,16 @@ class Real {
       std::bit_cast<std::uint32_t>(0x1p-126F) + 1;
   static constexpr std::uint32_t kFloatAlikeSpan =
       std::bit_cast<std::uint32_t>(0x1p127F) - kAboveSmallestNormalFloatBits;
+
+  // The float with a zero's sign dropped: the sign bit cleared by
+  // arithmetic on the bits, without a branch or a float comparison, so that
+  // loops of conversions run as vectors.
+  static constexpr double withoutZeroSign(float value) {
+    constexpr std::uint32_t kNegativeZeroBits = 0x80000000U;
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto isNegativeZero = static_cast<std::uint32_t>(bits == kNegativeZeroBits);
+    return std::bit_cast<float>(bits & ~(isNegativeZero << 31U));
+  }
 
   static constexpr Real fromRounded(double rounded) {
     Real r;
