@@ -426,6 +426,10 @@ class FloatTree {
   // 24 apart.
   static constexpr double kExponentSpan = 0x1p24;
   static constexpr double kSlack = 1 + 0x1p-16;
+  // More passes than any tree has, and the margin taken off a count of
+  // passes formed from logarithms.
+  static constexpr int kNever = INT_MAX / 2;
+  static constexpr double kRoundingMargin = 0x1p-20;
 
   // Every count here lies from 0 to kRowSize, whole numbers that float holds
   // exactly: the Real of the float is the count's.
@@ -546,24 +550,54 @@ class FloatTree {
     largeLimit_ = static_cast<float>(0x1p125 * std::min(1.0, rn) / (kSlack * kSlack));
     shrink_ = weight / rn / (kSlack * kSlack);
     growth_ = kSlack * kSlack / rn;
+    shrinkRate_ = -std::log(shrink_);
+    growthRate_ = std::log(growth_);
+    // The exercise values' bounds, the same for every scan.
+    exerciseSmallOutside_ =
+        exerciseLeast_ < smallLimit_
+            ? 1
+            : 1 + firstOutside(std::log(exerciseLeast_ / smallLimit_), shrinkRate_);
+    exerciseLargeOutside_ =
+        exerciseGreatest_ > largeLimit_
+            ? 1
+            : 1 + firstOutside(std::log(largeLimit_ / exerciseGreatest_), growthRate_);
     return smallLimit_ < largeLimit_;
   }
 
   // How many passes, from the one that builds stepNodes nodes on, the row's
-  // scan clears: pass by pass, the smallest nonzero value shrinks by at most
+  // scan clears. Pass by pass, the smallest nonzero value shrinks by at most
   // shrink_ or is an exercise value, and the largest grows by at most
-  // growth_ or is one.
+  // growth_ or is one; so after k passes, k >= 1, the smallest is at least
+  // smallest * shrink_^k and exerciseLeast_ * min(1, shrink_)^(k - 1), the
+  // largest at most largest * growth_^k and exerciseGreatest_ * max(1,
+  // growth_)^(k - 1). The passes cleared are those before the first k at
+  // which one of these four leaves its limit; each moves the same way pass
+  // after pass, so its first k comes from logarithms (firstOutside).
   [[nodiscard]] int passesCleared(const RowScan& scan, int stepNodes) const {
-    double smallest =
+    const double smallest =
         scan.smallestBits == INT32_MAX ? HUGE_VAL : std::bit_cast<float>(scan.smallestBits);
-    double largest = std::bit_cast<float>(scan.largestBits);
-    int passes = 0;
-    while (passes < stepNodes && smallest >= smallLimit_ && largest <= largeLimit_) {
-      ++passes;
-      smallest = std::min(smallest * shrink_, exerciseLeast_);
-      largest = std::max(largest * growth_, exerciseGreatest_);
+    const double largest = std::bit_cast<float>(scan.largestBits);
+    if (!(smallest >= smallLimit_ && largest <= largeLimit_)) {
+      return 0;
     }
-    return passes;
+    return std::min({stepNodes, exerciseSmallOutside_, exerciseLargeOutside_,
+                     firstOutside(std::log(smallest / smallLimit_), shrinkRate_),
+                     firstOutside(std::log(largeLimit_ / largest), growthRate_)});
+  }
+
+  // The first k >= 1 at which a bound that starts headroom >= 0 inside its
+  // limit and moves rate towards it per pass (both natural logarithms) is
+  // outside it: where headroom - k * rate < 0; never (kNever) when rate is
+  // not above 0. Only counts up to a tree's 224 passes matter (more are
+  // capped at the passes left), and for those the quotient's roundings are
+  // below 2^-40, far below kRoundingMargin, which is taken off: no k is
+  // counted inside that the bounds' own values would put outside.
+  static int firstOutside(double headroom, double rate) {
+    if (!(rate > 0.0)) {
+      return kNever;
+    }
+    const double inside = std::floor((headroom / rate) - kRoundingMargin);
+    return inside >= kNever ? kNever : static_cast<int>(inside) + 1;
   }
 
   RowScan scanNodeValues(int last) const {
@@ -740,6 +774,12 @@ class FloatTree {
   double exerciseGreatest_ = 0.0;
   double shrink_ = 0.0;
   double growth_ = 0.0;
+  // Their natural logarithms, towards the limits, and the first pass at
+  // which the exercise values' bounds leave them.
+  double shrinkRate_ = 0.0;
+  double growthRate_ = 0.0;
+  int exerciseSmallOutside_ = 0;
+  int exerciseLargeOutside_ = 0;
   float smallLimit_ = 0.0F;
   float largeLimit_ = 0.0F;
   LastNode last_;
