@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "float_tree.hpp"
 #include "numeric/real_math.hpp"
 #include "numeric/statement.hpp"
@@ -86,18 +88,22 @@ void realPasses(ProgramState& s, RealTree& tree, Real passLimit) {
 }
 
 // The passes of realPasses with each step in hardware float where that gives
-// the Real results. Iterations is a whole number from 1 to 224 here, so the
-// Real counter takes the whole values of an int, each addition exact: the
-// int counts, and loopJ is written where Real code reads it. Statement 626
-// is marked where something that can fail follows it before another mark.
+// the Real results, as many at once as the float path runs in one go, up to
+// the pass before which the step two after now is kept. Iterations is a
+// whole number from 1 to 224 here, so the Real counter takes the whole
+// values of an int, each addition exact: the int counts, and loopJ is
+// written where Real code reads it. Statement 626 is marked where something
+// that can fail follows it before another mark.
 void countedPasses(ProgramState& s, RealTree& tree, FloatTree& fast) {
   const int passLimit = fast.iterations();
   const auto counted = [&s](int loopJ) { s.loopJ = Real(static_cast<float>(loopJ)); };
   // clang-format off
-  for (int loopJ = 1; loopJ <= passLimit; ++loopJ) {
+  for (int loopJ = 1; loopJ <= passLimit;) {
     if (loopJ + 2 > passLimit && loopJ + 1 <= passLimit) { fast.store(); keepStepTwo(s); }
     if (loopJ + 1 > passLimit) { counted(loopJ); statement(626); fast.store(); computeDelta(s); }
-    if (!fast.pass(loopJ)) { counted(loopJ); fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
+    const int ran = fast.passes(loopJ, std::max(loopJ, passLimit - 2));
+    if (ran == 0) { counted(loopJ); fast.store(); backwardNodes(tree); copyBack(tree); fast.load(); }
+    loopJ += std::max(ran, 1);
   }
   // clang-format on
   counted(passLimit + 1);

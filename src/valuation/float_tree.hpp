@@ -336,39 +336,31 @@ class FloatTree {
     return true;
   }
 
-  // Statements 570 to 650 of pass loopJ; false when they have to run in
-  // Real.
-  bool pass(int loopJ) {
+  // Statements 570 to 650 of passes loopJ to at most lastLoopJ, as many as
+  // run here in one go; how many ran, 0 when pass loopJ has to run in Real.
+  int passes(int loopJ, int lastLoopJ) {
     if (!enabled_) {
-      return false;
-    }
-    if (passesRunAhead_ > 0) {
-      --passesRunAhead_;
-      return true;
+      return 0;
     }
     const int stepNodes = (iterations_ - loopJ) + 1;
-    if (proven_) {
-      if (passesCleared_ == 0) {
-        const RowScan scan = scanNodeValues(stepNodes + 1);
-        passesCleared_ = passesCleared(scan, stepNodes);
-        if (passesCleared_ == 0) {
-          if (std::bit_cast<float>(scan.largestBits) > largeLimit_) {
-            return checkedPass(loopJ, stepNodes);
-          }
-          frontierPass(loopJ, stepNodes, scan);
-          return true;
-        }
-      }
-      // The cleared passes in one run, up to the one before the last two:
-      // before each of those the ProgramState is read, for the step two
-      // after now and for the delta.
-      const int count = std::max(1, std::min(passesCleared_, stepNodes - 2));
-      passesCleared_ -= count;
-      passesRunAhead_ = count - 1;
-      provenPasses(loopJ, stepNodes, count);
-      return true;
+    if (!proven_) {
+      return checkedPass(loopJ, stepNodes) ? 1 : 0;
     }
-    return checkedPass(loopJ, stepNodes);
+    if (passesCleared_ == 0) {
+      const RowScan scan = scanNodeValues(stepNodes + 1);
+      passesCleared_ = passesCleared(scan, stepNodes);
+      if (passesCleared_ == 0) {
+        if (std::bit_cast<float>(scan.largestBits) > largeLimit_) {
+          return checkedPass(loopJ, stepNodes) ? 1 : 0;
+        }
+        frontierPass(loopJ, stepNodes, scan);
+        return 1;
+      }
+    }
+    const int count = std::min(passesCleared_, (lastLoopJ - loopJ) + 1);
+    passesCleared_ -= count;
+    provenPasses(loopJ, stepNodes, count);
+    return count;
   }
 
   // Writes what steps done here changed to the ProgramState: the last pass's
@@ -785,8 +777,6 @@ class FloatTree {
   LastNode last_;
   int iterations_;
   int passesCleared_ = 0;
-  // Passes that an earlier call ran already.
-  int passesRunAhead_ = 0;
   // How many leading elements of nodeValue and nextNodeValue are behind the
   // row of values.
   int nodeValuesAhead_ = 0;
