@@ -143,6 +143,13 @@ void valueTree(ProgramState& s, FloatPath path) {
   fast.store();
 }
 
+// The valuation with its every loop compiled for AVX2 (without FMA: every
+// operation still rounds on its own): the tables, the proofs' scans and the
+// rows' write-back as well as the passes.
+[[gnu::target("avx2"), gnu::flatten]] void valueTreeOnAvx2(ProgramState& s) {
+  valueTree(s, FloatPath::Avx2);
+}
+
 }  // namespace
 
 void clearDividendsPaid(ProgramState& s) {
@@ -155,7 +162,11 @@ void clearDividendsPaid(ProgramState& s) {
 }
 
 void valueOption(ProgramState& s) {
-  valueTree(s, bestFloatPath());
+  if (bestFloatPath() == FloatPath::Avx2) {
+    valueTreeOnAvx2(s);
+  } else {
+    valueTree(s, FloatPath::Baseline);
+  }
 }
 
 void valueOptionOnBaseline(ProgramState& s) {
