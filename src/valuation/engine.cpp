@@ -143,9 +143,13 @@ void valueTree(ProgramState& s, FloatPath path) {
   fast.store();
 }
 
-// The valuation with its every loop compiled for AVX2 (without FMA: every
-// operation still rounds on its own): the tables, the proofs' scans and the
-// rows' write-back as well as the passes.
+// The valuation with the float path's steps inlined into it, so that the
+// tables, the proofs' scans and the rows' write-back are compiled with the
+// passes: on the baseline, and with every loop on AVX2 (without FMA: every
+// operation still rounds on its own).
+[[gnu::flatten]] void valueTreeOnBaseline(ProgramState& s) {
+  valueTree(s, FloatPath::Baseline);
+}
 [[gnu::target("avx2"), gnu::flatten]] void valueTreeOnAvx2(ProgramState& s) {
   valueTree(s, FloatPath::Avx2);
 }
@@ -165,12 +169,12 @@ void valueOption(ProgramState& s) {
   if (bestFloatPath() == FloatPath::Avx2) {
     valueTreeOnAvx2(s);
   } else {
-    valueTree(s, FloatPath::Baseline);
+    valueTreeOnBaseline(s);
   }
 }
 
 void valueOptionOnBaseline(ProgramState& s) {
-  valueTree(s, FloatPath::Baseline);
+  valueTreeOnBaseline(s);
 }
 
 void valueOptionInReal(ProgramState& s) {
