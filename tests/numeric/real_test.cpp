@@ -222,6 +222,8 @@ TEST(RealArithmetic, NegationAndComparisonAreExactAndZeroHasNoSign) {
   EXPECT_FALSE((-zero).isNegative());
   EXPECT_FALSE((Real(-2.5F) * Real()).isNegative());
   EXPECT_FALSE(Real(-0.0F).isNegative());
+  // A zero's sign goes with the conversion, so no Real prints as "-0".
+  EXPECT_FALSE(std::signbit(Real(-0.0F).toDouble()));
   const Real band = exactly(0x1.000002p-127);
   EXPECT_LT(exactly(0x1p-127), band);
   EXPECT_LT(-band, zero);
