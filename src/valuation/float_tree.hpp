@@ -234,13 +234,21 @@ inline RowScan scanRowOf(const Row<float>& row, int last, std::int32_t smallBits
 
 // The passes from firstLoopJ on, count of them, in one run; compiled into
 // each instruction set's function below, which the flatten inlines it into.
+// A pass sets every counter and scalar before it reads it, so each starts
+// from the step as every pass starts it, and only the last one's counters
+// and last node are kept: the others' are dead when their loop ends, and
+// the loop carries no value out of its vectors.
 inline ProvenStep provenPassesOf(const ProvenStep& start, int firstLoopJ, int count) {
-  ProvenStep step = start;
-  for (int loopJ = firstLoopJ; loopJ < firstLoopJ + count; ++loopJ) {
+  const int lastLoopJ = firstLoopJ + count - 1;
+  for (int loopJ = firstLoopJ; loopJ < lastLoopJ; ++loopJ) {
+    ProvenStep step = start;
     step.loopJ = loopJ;
     backwardNodes(step);
-    copyBack(step);
   }
+  ProvenStep step = start;
+  step.loopJ = lastLoopJ;
+  backwardNodes(step);
+  copyBack(step);
   return step;
 }
 
