@@ -1,0 +1,43 @@
+# The statistics of one run of callvalue_bench with random interleaving and
+# repetitions, read from its CSV output (--benchmark_out_format=csv): the CPU
+# time in microseconds of each repetition, by benchmark name and repetition
+# index, in cpu[name, index], and count[name] repetitions of each. The END
+# block of the script beside it fills v[1..n] with one figure per round
+# (repetitions of the same index ran side by side) and calls report, which
+# prints their median and range.
+$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+  name = $1
+  gsub(/"/, "", name)
+  scale = $5 == "ns" ? 0.001 : $5 == "ms" ? 1000 : $5 == "s" ? 1000000 : 1
+  cpu[name, ++count[name]] = $4 * scale
+}
+
+# The median of v[1..n] and, in brackets, its range.
+function report(label, n,   i, j, t) {
+  for (i = 1; i <= n; i++) {
+    for (j = i + 1; j <= n; j++) {
+      if (v[j] < v[i]) {
+        t = v[i]
+        v[i] = v[j]
+        v[j] = t
+      }
+    }
+  }
+  printf "%-56s %8.2f (%.2f-%.2f)\n", label, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, v[1], v[n]
+}
+
+# v[i] = the time of a over the time of b, round by round.
+function ratios(a, b,   i) {
+  for (i = 1; i <= count[a]; i++) {
+    v[i] = cpu[a, i] / cpu[b, i]
+  }
+  return count[a]
+}
+
+# v[i] = the time of a, in microseconds, round by round.
+function times(a,   i) {
+  for (i = 1; i <= count[a]; i++) {
+    v[i] = cpu[a, i]
+  }
+  return count[a]
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The valuation against its yardstick and its peer, from one run of
+# callvalue_bench with random interleaving and repetitions (a shared
+# machine): the engine on its best path (AVX2 where the processor has it)
+# over the plain-float tree on AVX2, the engine on the baseline over the
+# plain-float tree on SSE2, and the engine over QuantLib's binomial engine,
+# for each case of bench/valuation_bench.cpp, and the engine's own time. Each figure is the median of
+# the ratios of the rounds (repetitions of one index ran side by side), with
+# their range in brackets; the machine's load is shown before and after.
+#
+# Usage: bench/valuation_ratios.sh [benchmark binary] [repetitions]
+set -euo pipefail
+
+bench=${1:-build/bench/bench/callvalue_bench}
+repetitions=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+echo "load before: $(uptime)"
+"$bench" --benchmark_filter='^(engineValuation|engineOnBaseline|plainFloat|plainFloatAvx2|quantLib)/' \
+  --benchmark_enable_random_interleaving=true --benchmark_repetitions="$repetitions" \
+  --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
+echo "load after:  $(uptime)"
+
+awk -F, -f "$here/paired_ratios.awk" -f <(
+  cat <<'REPORT'
+END {
+  split("n224 n224_dividends n50 n224_strike300", cases, " ")
+  for (c = 1; c <= 4; c++) {
+    name = cases[c]
+    report(name ": engine (µs)", times("engineValuation/" name))
+    report(name ": engine / plain float AVX2 (x)", ratios("engineValuation/" name, "plainFloatAvx2/" name))
+    report(name ": engine on SSE2 / plain float SSE2 (x)", ratios("engineOnBaseline/" name, "plainFloat/" name))
+    report(name ": engine / QuantLib (x)", ratios("engineValuation/" name, "quantLib/" name))
+  }
+}
+REPORT
+) "$results"
