@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The valuation against its yardstick and its peer, from one run of
 # callvalue_bench with random interleaving and repetitions (a shared
-# machine): the engine on its best path (AVX2 where the processor has it)
-# over the plain-float tree on AVX2, the engine on the baseline over the
-# plain-float tree on SSE2, and the engine over QuantLib's binomial engine,
-# for each case of bench/valuation_bench.cpp, and the engine's own time. Each figure is the median of
-# the ratios of the rounds (repetitions of one index ran side by side), with
-# their range in brackets; the machine's load is shown before and after.
+# machine): for each case of bench/valuation_bench.cpp, the engine's own
+# time, the engine on its best path (AVX2 where the processor has it) over
+# the plain-float tree on AVX2, the engine on the baseline over the
+# plain-float tree on SSE2, and the engine over QuantLib's binomial engine.
+# Each figure is the median of the rounds (repetitions of one index ran side
+# by side), with their range in brackets; the machine's load is shown before
+# and after.
 #
 # Usage: bench/valuation_ratios.sh [benchmark binary] [repetitions]
 set -euo pipefail
