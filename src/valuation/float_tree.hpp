@@ -283,6 +283,18 @@ inline ProvenStep provenPassesOf(const ProvenStep& start, int firstLoopJ, int co
   return scanRowOf(row, last, smallBits);
 }
 
+// The rows of a valuation's steps that are not proven, which a FloatTree
+// makes on first need: a valuation whose every step is proven neither forms
+// nor clears them.
+struct ScratchRows {
+  Row<numeric::Real> bandValue;
+  Row<numeric::Real> frontier;
+  Row<numeric::CheckedFloat> checkedValue;
+  Row<numeric::CheckedFloat> checkedNext;
+  // Where the row's value is one that float cannot hold, in bandValue.
+  Row<bool> band{};
+};
+
 // The steps of one valuation in hardware float, beside its ProgramState.
 class FloatTree {
  public:
@@ -645,7 +657,7 @@ class FloatTree {
   }
 
   bool checkedPass(int loopJ, int stepNodes) {
-    Scratch& rows = scratch();
+    ScratchRows& rows = scratch();
     for (int i = 1; i <= stepNodes + 1; ++i) {
       rows.checkedValue[i] = rows.band[i] ? Checked::of(rows.bandValue[i]) : Checked(value_[i]);
     }
@@ -751,23 +763,13 @@ class FloatTree {
   FloatTables tables_;
   // Written before read, as the rows below: no zeroing per valuation.
   alignas(64) Row<float> value_;
-  // The rows of the steps that are not proven, made on first need: a
-  // valuation whose every step is proven neither forms nor clears them.
-  struct Scratch {
-    Row<Real> bandValue;
-    Row<Real> frontier;
-    Row<Checked> checkedValue;
-    Row<Checked> checkedNext;
-    // Where the row's value is one that float cannot hold, in bandValue.
-    Row<bool> band{};
-  };
-  Scratch& scratch() {
+  ScratchRows& scratch() {
     if (!scratch_) {
       scratch_.emplace();
     }
     return *scratch_;
   }
-  std::optional<Scratch> scratch_;
+  std::optional<ScratchRows> scratch_;
   program_state::ProgramState& s_;
   // The proofs' bounds.
   double exerciseLeast_ = 0.0;

@@ -38,7 +38,7 @@ class PowerTable {
   // time.
   PowerTable(numeric::Real base, int lastExponent) : base_(base), lastExponent_(lastExponent) {
     chain_[0] = 1.0F;
-    float square = static_cast<float>(base.toDouble());
+    auto square = static_cast<float>(base.toDouble());
     for (int highBit = 1; highBit <= lastExponent; highBit *= 2) {
       // The exponents whose highest bit is highBit, which read those below
       // it only: a sweep that runs as vectors.
