@@ -21,12 +21,13 @@ namespace batch {
 namespace {
 
 // One row on its way through: read, then valued (or found unreadable) and
-// turned into its result row, then written.
+// turned into its result row's text, then written.
 struct Row {
   std::size_t line = 0;     // the input's line the row starts on
   std::size_t bytes = 0;    // what the row took of the input
-  Record fields;            // the input's fields, then the result row
+  Record fields;            // the input's fields
   std::string beyondLimit;  // why the reader kept no fields
+  std::string result;       // the result row as CSV, its line end included
   std::string problem;      // why the row cannot be valued, with its line
   bool failed = false;      // unreadable, or its valuation failed
 };
@@ -34,7 +35,7 @@ struct Row {
 // What a row may hold at once: rows in flight by their number for each job,
 // and by their memory in all, so that a window of long records stays
 // within bounds too (a single row heavier than that goes alone).
-constexpr std::size_t kRowsInFlightPerJob = 64;
+constexpr std::size_t kRowsInFlightPerJob = 256;
 constexpr std::size_t kBytesInFlight = std::size_t{32} << 20;
 // The longest a result written waits in the buffer while the jobs work.
 constexpr std::chrono::milliseconds kMostUnflushed{100};
@@ -120,9 +121,16 @@ class RowSource {
   std::optional<std::string> fault_;
 };
 
-// Reads a row's option, values it, and turns the row into its result row.
+// How the result rows are written.
+struct ResultsFormat {
+  std::vector<ResultColumn> columns;  // the columns the batch adds
+  std::string_view lineEnd;
+  char delimiter = ',';
+};
+
+// Reads a row's option, values it, and writes the row's result row.
 void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
-                    const std::vector<ResultColumn>& results) {
+                    const ResultsFormat& format) {
   RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
                                                : RowReading{std::nullopt, row.beyondLimit, false};
   RowResult result;
@@ -133,7 +141,11 @@ void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
     result.failure = std::move(reading.problem);
   }
   row.failed = !result.failure.empty();
-  makeResultRow(row.fields, columns.width(), result, results);
+  appendResultRow(row.result, row.fields, columns.width(), result, format.columns, format.lineEnd,
+                  format.delimiter);
+  // Freed here, on a job's thread, rather than on the one that writes the
+  // results, which every row passes through.
+  Record().swap(row.fields);
 }
 
 }  // namespace
@@ -157,9 +169,10 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = header.bytes;
-  const std::vector<ResultColumn> columnsAdded =
-      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()});
-  for (const ResultColumn& column : columnsAdded) {
+  const ResultsFormat format{
+      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()}),
+      lineEnd, options.delimiter};
+  for (const ResultColumn& column : format.columns) {
     header.names.emplace_back(column.name);
   }
   // Opened, and the header written, only with the first result or at the end
@@ -188,8 +201,8 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   try {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns, &options, &columnsAdded](Row& row) {
-                                    valueAndFormat(row, columns, options.greeks, columnsAdded);
+                                  [&columns, &options, &format](Row& row) {
+                                    valueAndFormat(row, columns, options.greeks, format);
                                   },
                                   options.jobs,
                                   kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs),
@@ -215,7 +228,7 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
       }
       (row->failed ? failed : valued) += 1;
       bytesRead += row->bytes;
-      writeRecord(*openResults(), row->fields, lineEnd, options.delimiter);
+      openResults()->write(row->result.data(), static_cast<std::streamsize>(row->result.size()));
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
       if (!*results) {

@@ -171,8 +171,11 @@ class CsvReader::Parser {
     }
     current_.bytes = pendingBytes_;
     pendingBytes_ = 0;
+    const std::size_t width = current_.fields.size();
     complete_.push_back(std::move(current_));
     current_ = InputRecord();
+    // The next record is most likely as wide: its fields grown once.
+    current_.fields.reserve(width);
   }
 
   static constexpr const char* kStrayQuote =

@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "batch/csv_writer.hpp"
 #include "valuation/valuation.hpp"
 
 namespace batch {
 namespace {
+
+// What a result field takes at most but for the longer failure texts: a
+// number's shortest decimal and its delimiter.
+constexpr std::size_t kRoomPerResult = 16;
 
 std::string decimal(const std::optional<numeric::Real>& number) {
   return number ? floatDecimal(*number) : std::string();
@@ -80,14 +85,31 @@ std::vector<std::string_view> resultColumnNames(const ResultLayout& layout) {
   return names;
 }
 
-void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
-                   const std::vector<ResultColumn>& columns) {
-  // Grown once: allocations are shared among the threads, and costly.
-  fields.reserve(width + columns.size());
-  fields.resize(width);
-  for (const ResultColumn& column : columns) {
-    fields.push_back(column.field(result));
+void appendResultRow(std::string& text, const Record& fields, std::size_t width,
+                     const RowResult& result, const std::vector<ResultColumn>& columns,
+                     std::string_view lineEnd, char delimiter) {
+  // Room for the whole row at once: a row's allocations are shared among
+  // the threads, and costly.
+  std::size_t length = width + columns.size() * kRoomPerResult + lineEnd.size();
+  for (std::size_t at = 0; at < width && at < fields.size(); ++at) {
+    length += fields[at].size();
   }
+  text.reserve(text.size() + length);
+  for (std::size_t at = 0; at < width; ++at) {
+    if (at > 0) {
+      text += delimiter;
+    }
+    if (at < fields.size()) {
+      appendField(text, fields[at], delimiter);
+    }
+  }
+  for (const ResultColumn& column : columns) {
+    if (width > 0 || &column != columns.data()) {
+      text += delimiter;
+    }
+    appendField(text, column.field(result), delimiter);
+  }
+  text += lineEnd;
 }
 
 }  // namespace batch
