@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "batch/csv_writer.hpp"
+#include "batch/hand_back.hpp"
 #include "batch/option_row.hpp"
 #include "batch/ordered_pipeline.hpp"
 #include "batch/progress.hpp"
@@ -37,6 +38,10 @@ struct Row {
 // within bounds too (a single row heavier than that goes alone).
 constexpr std::size_t kRowsInFlightPerJob = 256;
 constexpr std::size_t kBytesInFlight = std::size_t{32} << 20;
+// Rows written go back to the reading thread in bundles of this many, and
+// only those whose result row's text is no longer than this.
+constexpr std::size_t kRowsHandedBackAtOnce = 64;
+constexpr std::size_t kLongestSpareResult = std::size_t{64} << 10;
 // The longest a result written waits in the buffer while the jobs work.
 constexpr std::chrono::milliseconds kMostUnflushed{100};
 
@@ -89,14 +94,20 @@ Header readHeader(CsvReader& reader, char delimiter, bool greeks) {
   return header;
 }
 
-// The rows after the header, one at a time, read as they are needed.
+// The rows after the header, one at a time, read as they are needed, in
+// the rows written before them (spares) once there are such.
 class RowSource {
  public:
-  explicit RowSource(CsvReader& reader) : reader_(reader) {}
+  RowSource(CsvReader& reader, HandBack<Row>& spares) : reader_(reader), spares_(spares) {}
 
   // The next row; nothing at the end of the input or where it cannot be
   // read on (fault() then says why).
   std::optional<Row> next() {
+    Row row = spares_.take().value_or(Row());
+    reader_.reuse(std::move(row.fields));
+    row.result.clear();
+    row.problem.clear();
+    row.failed = false;
     std::optional<InputRecord> record;
     try {
       record = reader_.next();
@@ -106,7 +117,6 @@ class RowSource {
     if (!record) {
       return std::nullopt;
     }
-    Row row;
     row.line = record->line;
     row.bytes = record->bytes;
     row.fields = std::move(record->fields);
@@ -118,8 +128,15 @@ class RowSource {
 
  private:
   CsvReader& reader_;
+  HandBack<Row>& spares_;
   std::optional<std::string> fault_;
 };
+
+// Whether a row written is worth keeping for another: not one of a record
+// so long that most rows would never need its memory.
+bool worthKeeping(const Row& row) {
+  return row.result.capacity() <= kLongestSpareResult;
+}
 
 // How the result rows are written.
 struct ResultsFormat {
@@ -143,9 +160,6 @@ void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
   row.failed = !result.failure.empty();
   appendResultRow(row.result, row.fields, columns.width(), result, format.columns, format.lineEnd,
                   format.delimiter);
-  // Freed here, on a job's thread, rather than on the one that writes the
-  // results, which every row passes through.
-  Record().swap(row.fields);
 }
 
 }  // namespace
@@ -195,7 +209,8 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   // jobs' threads. Many rows per job in flight keep every job busy while the
   // oldest row, the next to be written, is still being valued, also by a job
   // the machine has set aside for a while.
-  RowSource rows(reader);
+  HandBack<Row> spares(kRowsHandedBackAtOnce);
+  RowSource rows(reader, spares);
   std::size_t valued = 0;
   std::size_t failed = 0;
   try {
@@ -219,7 +234,7 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
         results->flush();
         lastFlush = std::chrono::steady_clock::now();
       }
-      const std::optional<Row> row = pipeline.next();
+      std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
       }
@@ -229,6 +244,9 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
       (row->failed ? failed : valued) += 1;
       bytesRead += row->bytes;
       openResults()->write(row->result.data(), static_cast<std::streamsize>(row->result.size()));
+      if (worthKeeping(*row)) {
+        spares.give(std::move(*row));
+      }
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
       if (!*results) {

@@ -210,5 +210,29 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"BlankBeforeAQuotedField", "a, \"b\"\n", 0, 1, kStrayQuote}),
     ::testing_support::CaseName{});
 
+// Fields handed back are filled again by the records after them, which
+// come out as they would without: nothing of the old fields left, however
+// wide either is.
+TEST(CsvReader, FillsFieldsHandedBackAsNew) {
+  const std::vector<Record> records = {
+      {"a", "b", "c"}, {"d"}, {"a field longer than a short string keeps", "e", "f", "g"},
+      {"h", "i"},      {"j"}, {"k", "l", "m", "n", "o"},
+  };
+  std::ostringstream text;
+  for (const Record& record : records) {
+    writeRecord(text, record, "\n");
+  }
+  std::istringstream input(text.str());
+  CsvReader reader(input);
+  reader.reuse(Record{"left", "over"});
+  for (const Record& expected : records) {
+    std::optional<InputRecord> read = reader.next();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->fields, expected);
+    reader.reuse(std::move(read->fields));
+  }
+  EXPECT_FALSE(reader.next());
+}
+
 }  // namespace
 }  // namespace batch

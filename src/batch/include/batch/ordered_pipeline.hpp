@@ -27,10 +27,14 @@ namespace batch {
 // through.
 //
 // The hand-offs cost little per item: a stage thread takes a run of the
-// items waiting (its share of them, from kSmallestRun to kMostTaken) and is
-// woken only for more items than the threads at work will take soon, or for
-// the item the caller waits for; the caller takes every item through at the
-// front at once; and a thread is notified only when it waits.
+// items waiting (its share of them, from kSmallestRun to kMostTaken, and no
+// more than a quarter of its share of the window, so that the source and
+// the caller go on beside it) and is woken only for more items than the
+// threads at work will take soon, or for the item the caller waits for; so
+// quick items keep few threads at work, and slow ones all of them. The
+// caller takes every item through at the front at once; a source waiting
+// for room is woken once a quarter of the window is free; and a thread is
+// notified only when it waits.
 //
 // The source and the stage run on the pipeline's threads, the source on one
 // thread alone. The pipeline's end (its destructor) stops it: the source is
@@ -48,7 +52,9 @@ class OrderedPipeline {
   // for (fewer only when the caller waits for the oldest of them, or no
   // more come for a while).
   static constexpr std::size_t kMostTaken = 64;
-  static constexpr std::size_t kSmallestRun = 8;
+  static constexpr std::size_t kSmallestRun = 32;
+  // The runs of a stage thread's share of the window, and the parts of the
+  // window the source fills at once.
   static constexpr std::size_t kRunsInFlight = 4;
   static constexpr std::chrono::milliseconds kCallerLooksAgain{1};
 
@@ -331,8 +337,8 @@ class OrderedPipeline {
   const std::size_t threadCount_;
   const std::size_t inFlight_;
   const std::size_t weightLimit_;
-  const std::size_t longestRun_;
-  const std::size_t refill_;
+  const std::size_t longestRun_;  // the most a stage thread takes at once
+  const std::size_t refill_;      // the room a waiting source is woken for
   std::mutex mutex_;
   // One waiter each: the source's thread for room in the window, the stage
   // threads for items to take, the caller for the oldest item's end. Each is
