@@ -2,15 +2,18 @@
 
 #include <csv.h>
 
-#include <array>
+#include <algorithm>
 #include <string>
 
 namespace batch {
 
 void appendField(std::string& text, std::string_view field, char delimiter) {
-  const std::array<char, 4> needingQuotes{delimiter, '"', '\r', '\n'};
-  if (field.find_first_of(std::string_view(needingQuotes.data(), needingQuotes.size())) ==
-      std::string_view::npos) {
+  // One pass over the field: find_first_of would search the four bytes for
+  // each of its bytes.
+  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char byte) {
+    return byte == delimiter || byte == '"' || byte == '\r' || byte == '\n';
+  });
+  if (!quoted) {
     text += field;
     return;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "batch/csv_writer.hpp"
+#include "number_text/number_format.hpp"
 #include "valuation/valuation.hpp"
 
 namespace batch {
@@ -19,9 +20,16 @@ std::string decimal(const std::optional<numeric::Real>& number) {
   return number ? floatDecimal(*number) : std::string();
 }
 
-std::string shown(std::string_view picture, const std::optional<numeric::Real>& number) {
+std::string shown(const number_text::NumberPicture& picture,
+                  const std::optional<numeric::Real>& number) {
   return number ? shownNumber(picture, *number) : std::string();
 }
+
+// The dialogue's pictures, read once.
+const number_text::NumberPicture kValueShown =
+    number_text::NumberPicture::parse(valuation::kValuePicture);
+const number_text::NumberPicture kDeltaShown =
+    number_text::NumberPicture::parse(valuation::kDeltaPicture);
 
 const ResultColumn kValue = {"value", [](const RowResult& r) { return decimal(r.value); }};
 const ResultColumn kDelta = {"delta", [](const RowResult& r) { return decimal(r.delta); }};
@@ -32,8 +40,8 @@ const std::array<ResultColumn, 4> kGreeks = {{
     {"rho", [](const RowResult& r) { return decimal(r.rho); }},
 }};
 const std::array<ResultColumn, 5> kAfterGreeks = {{
-    {"shown_value", [](const RowResult& r) { return shown(valuation::kValuePicture, r.value); }},
-    {"shown_delta", [](const RowResult& r) { return shown(valuation::kDeltaPicture, r.delta); }},
+    {"shown_value", [](const RowResult& r) { return shown(kValueShown, r.value); }},
+    {"shown_delta", [](const RowResult& r) { return shown(kDeltaShown, r.delta); }},
     {"one_plus_rate_used", [](const RowResult& r) { return decimal(r.onePlusRate); }},
     {"sigma_used", [](const RowResult& r) { return decimal(r.sigma); }},
     {"failure", [](const RowResult& r) { return r.failure; }},
