@@ -107,7 +107,6 @@ class RowSource {
     reader_.reuse(std::move(row.fields));
     row.result.clear();
     row.problem.clear();
-    row.failed = false;
     std::optional<InputRecord> record;
     try {
       record = reader_.next();

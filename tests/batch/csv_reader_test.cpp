@@ -130,6 +130,12 @@ TEST(CsvReader, ReadsAndWritesWithTheDelimiterGiven) {
   EXPECT_EQ(tabs.str(), "a,b\tc d\t\"e\tf\"\n") << "only what the delimiter needs is quoted";
 }
 
+TEST(CsvWriter, QuotesAFieldWithALineEndOrAQuote) {
+  std::ostringstream written;
+  writeRecord(written, {"a\rb", "c\nd", "e\"f", "g h", ""}, "\r\n");
+  EXPECT_EQ(written.str(), "\"a\rb\",\"c\nd\",\"e\"\"f\",g h,\r\n");
+}
+
 TEST(CsvReader, HandsOnARecordBeyondTheLimitsWithoutItsFieldsAndGoesOn) {
   const std::size_t longest = CsvReader::kMaxRecordBytes - 2;
   RepeatedRuns text({{"\"", 1},
