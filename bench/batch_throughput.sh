@@ -4,7 +4,7 @@
 # best and the range of each are reported):
 #
 #   1. one job against a row's valuation alone (callvalue_bench's
-#      BM_BatchRowValuation224, when the benchmarks are built), on a book of
+#      batchRowValuation/steps:224, when the benchmarks are built), on a book of
 #      that one row at 224 steps;
 #   2. what a row costs outside the tree: a book at 2 steps, at one job and
 #      at the default jobs (µs per row);
@@ -50,8 +50,8 @@ run_once() {
   local start end
   local -a jobs=()
   if [[ $1 == alone ]]; then
-    "$bench" --benchmark_filter=BM_BatchRowValuation224 --benchmark_min_time=1 2>/dev/null |
-      awk '/^BM_BatchRowValuation224 / { printf "%.0f\n", $2 * 20000 / 1000 }'
+    "$bench" --benchmark_filter='^batchRowValuation/steps:224/' --benchmark_min_time=1 2>/dev/null |
+      awk '/^batchRowValuation\/steps:224\// { printf "%.0f\n", $2 * 20000 / 1000 }'
     return
   fi
   [[ $2 != default ]] && jobs=(--jobs "$2")

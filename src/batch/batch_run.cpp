@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.hpp"
 #include "batch/csv_writer.hpp"
+#include "batch/hand_back.hpp"
 #include "batch/option_row.hpp"
 #include "batch/ordered_pipeline.hpp"
 #include "batch/progress.hpp"
@@ -21,12 +22,13 @@ namespace batch {
 namespace {
 
 // One row on its way through: read, then valued (or found unreadable) and
-// turned into its result row, then written.
+// turned into its result row's text, then written.
 struct Row {
   std::size_t line = 0;     // the input's line the row starts on
   std::size_t bytes = 0;    // what the row took of the input
-  Record fields;            // the input's fields, then the result row
+  Record fields;            // the input's fields
   std::string beyondLimit;  // why the reader kept no fields
+  std::string result;       // the result row as CSV, its line end included
   std::string problem;      // why the row cannot be valued, with its line
   bool failed = false;      // unreadable, or its valuation failed
 };
@@ -34,8 +36,12 @@ struct Row {
 // What a row may hold at once: rows in flight by their number for each job,
 // and by their memory in all, so that a window of long records stays
 // within bounds too (a single row heavier than that goes alone).
-constexpr std::size_t kRowsInFlightPerJob = 64;
+constexpr std::size_t kRowsInFlightPerJob = 256;
 constexpr std::size_t kBytesInFlight = std::size_t{32} << 20;
+// Rows written go back to the reading thread in bundles of this many, and
+// only those whose result row's text is no longer than this.
+constexpr std::size_t kRowsHandedBackAtOnce = 64;
+constexpr std::size_t kLongestSpareResult = std::size_t{64} << 10;
 // The longest a result written waits in the buffer while the jobs work.
 constexpr std::chrono::milliseconds kMostUnflushed{100};
 
@@ -88,14 +94,19 @@ Header readHeader(CsvReader& reader, char delimiter, bool greeks) {
   return header;
 }
 
-// The rows after the header, one at a time, read as they are needed.
+// The rows after the header, one at a time, read as they are needed, in
+// the rows written before them (spares) once there are such.
 class RowSource {
  public:
-  explicit RowSource(CsvReader& reader) : reader_(reader) {}
+  RowSource(CsvReader& reader, HandBack<Row>& spares) : reader_(reader), spares_(spares) {}
 
   // The next row; nothing at the end of the input or where it cannot be
   // read on (fault() then says why).
   std::optional<Row> next() {
+    Row row = spares_.take().value_or(Row());
+    reader_.reuse(std::move(row.fields));
+    row.result.clear();
+    row.problem.clear();
     std::optional<InputRecord> record;
     try {
       record = reader_.next();
@@ -105,7 +116,6 @@ class RowSource {
     if (!record) {
       return std::nullopt;
     }
-    Row row;
     row.line = record->line;
     row.bytes = record->bytes;
     row.fields = std::move(record->fields);
@@ -117,12 +127,26 @@ class RowSource {
 
  private:
   CsvReader& reader_;
+  HandBack<Row>& spares_;
   std::optional<std::string> fault_;
 };
 
-// Reads a row's option, values it, and turns the row into its result row.
+// Whether a row written is worth keeping for another: not one of a record
+// so long that most rows would never need its memory.
+bool worthKeeping(const Row& row) {
+  return row.result.capacity() <= kLongestSpareResult;
+}
+
+// How the result rows are written.
+struct ResultsFormat {
+  std::vector<ResultColumn> columns;  // the columns the batch adds
+  std::string_view lineEnd;
+  char delimiter = ',';
+};
+
+// Reads a row's option, values it, and writes the row's result row.
 void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
-                    const std::vector<ResultColumn>& results) {
+                    const ResultsFormat& format) {
   RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
                                                : RowReading{std::nullopt, row.beyondLimit, false};
   RowResult result;
@@ -133,7 +157,8 @@ void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
     result.failure = std::move(reading.problem);
   }
   row.failed = !result.failure.empty();
-  makeResultRow(row.fields, columns.width(), result, results);
+  appendResultRow(row.result, row.fields, columns.width(), result, format.columns, format.lineEnd,
+                  format.delimiter);
 }
 
 }  // namespace
@@ -157,9 +182,10 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   }
   const std::string_view lineEnd = reader.crlfLines() ? "\r\n" : "\n";
   std::size_t bytesRead = header.bytes;
-  const std::vector<ResultColumn> columnsAdded =
-      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()});
-  for (const ResultColumn& column : columnsAdded) {
+  const ResultsFormat format{
+      resultColumns({.greeks = options.greeks, .impliedSigma = header.columns->hasMarketPrice()}),
+      lineEnd, options.delimiter};
+  for (const ResultColumn& column : format.columns) {
     header.names.emplace_back(column.name);
   }
   // Opened, and the header written, only with the first result or at the end
@@ -182,14 +208,15 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   // jobs' threads. Many rows per job in flight keep every job busy while the
   // oldest row, the next to be written, is still being valued, also by a job
   // the machine has set aside for a while.
-  RowSource rows(reader);
+  HandBack<Row> spares(kRowsHandedBackAtOnce);
+  RowSource rows(reader, spares);
   std::size_t valued = 0;
   std::size_t failed = 0;
   try {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns, &options, &columnsAdded](Row& row) {
-                                    valueAndFormat(row, columns, options.greeks, columnsAdded);
+                                  [&columns, &options, &format](Row& row) {
+                                    valueAndFormat(row, columns, options.greeks, format);
                                   },
                                   options.jobs,
                                   kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs),
@@ -206,7 +233,7 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
         results->flush();
         lastFlush = std::chrono::steady_clock::now();
       }
-      const std::optional<Row> row = pipeline.next();
+      std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
       }
@@ -215,7 +242,10 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
       }
       (row->failed ? failed : valued) += 1;
       bytesRead += row->bytes;
-      writeRecord(*openResults(), row->fields, lineEnd, options.delimiter);
+      openResults()->write(row->result.data(), static_cast<std::streamsize>(row->result.size()));
+      if (worthKeeping(*row)) {
+        spares.give(std::move(*row));
+      }
       // Once the results cannot be written (a full disk, a reader gone that
       // SIGPIPE does not end us for), valuing the rest is wasted.
       if (!*results) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace batch {
 
@@ -40,6 +41,15 @@ class CsvReader::Parser {
 
   // Bytes taken before the parser saw them (a byte order mark).
   void count(std::size_t bytes) { pendingBytes_ += bytes; }
+
+  // Fields to fill again; a record of many is not kept, nor more than a
+  // window's worth of them.
+  void reuse(Record&& fields) {
+    if (fields.capacity() <= kWidestSpare && spares_.size() < kMostSpares) {
+      fields.clear();
+      spares_.push_back(std::move(fields));
+    }
+  }
 
   [[nodiscard]] bool lineEndKnown() const { return lineEndKnown_; }
   [[nodiscard]] bool crlf() const { return crlf_; }
@@ -171,8 +181,15 @@ class CsvReader::Parser {
     }
     current_.bytes = pendingBytes_;
     pendingBytes_ = 0;
+    const std::size_t width = current_.fields.size();
     complete_.push_back(std::move(current_));
     current_ = InputRecord();
+    if (!spares_.empty()) {
+      current_.fields = std::move(spares_.back());
+      spares_.pop_back();
+    }
+    // The next record is most likely as wide: its fields grown once.
+    current_.fields.reserve(width);
   }
 
   static constexpr const char* kStrayQuote =
@@ -192,12 +209,19 @@ class CsvReader::Parser {
   bool awaitingLineFeed_ = false;
   bool crlf_ = false;
   std::deque<InputRecord> complete_;
+  static constexpr std::size_t kWidestSpare = 256;
+  static constexpr std::size_t kMostSpares = 4096;
+  std::vector<Record> spares_;
 };
 
 CsvReader::CsvReader(std::istream& input, char delimiter)
     : input_(input), parser_(std::make_unique<Parser>(delimiter)) {}
 
 CsvReader::~CsvReader() = default;
+
+void CsvReader::reuse(Record&& fields) {
+  parser_->reuse(std::move(fields));
+}
 
 bool CsvReader::crlfLines() const {
   return parser_->crlf();

@@ -2,33 +2,39 @@
 
 #include <csv.h>
 
-#include <array>
+#include <algorithm>
 #include <string>
 
 namespace batch {
 
+void appendField(std::string& text, std::string_view field, char delimiter) {
+  // One pass over the field: find_first_of would search the four bytes for
+  // each of its bytes.
+  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char byte) {
+    return byte == delimiter || byte == '"' || byte == '\r' || byte == '\n';
+  });
+  if (!quoted) {
+    text += field;
+    return;
+  }
+  // Every character doubled at worst, and the two quotes.
+  const std::size_t start = text.size();
+  text.resize(start + 2 * field.size() + 2);
+  text.resize(start +
+              csv_write(text.data() + start, text.size() - start, field.data(), field.size()));
+}
+
 void writeRecord(std::ostream& output, const Record& record, std::string_view lineEnd,
                  char delimiter) {
-  const std::array<char, 4> needingQuotes{delimiter, '"', '\r', '\n'};
-  std::string quotedField;
-  bool first = true;
+  std::string text;
   for (const std::string& field : record) {
-    if (!first) {
-      output << delimiter;
+    if (&field != record.data()) {
+      text += delimiter;
     }
-    first = false;
-    if (field.find_first_of(std::string_view(needingQuotes.data(), needingQuotes.size())) ==
-        std::string::npos) {
-      output << field;
-      continue;
-    }
-    // Every character doubled at worst, and the two quotes.
-    quotedField.resize(2 * field.size() + 2);
-    quotedField.resize(
-        csv_write(quotedField.data(), quotedField.size(), field.data(), field.size()));
-    output << quotedField;
+    appendField(text, field, delimiter);
   }
-  output << lineEnd;
+  text += lineEnd;
+  output.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace batch

@@ -76,28 +76,29 @@ std::string quotedCell(std::string_view cell) {
 }
 
 numeric::Real readNumberCell(std::string_view column, std::string_view cell) {
-  const std::string where = std::string(column) + ": ";
+  // Formed only for a cell refused: most cells are read.
+  const auto where = [column] { return std::string(column) + ": "; };
   constexpr auto kLongest = static_cast<std::size_t>(number_text::kMaxEntryLength);
   if (cell.size() > kLongest) {
-    throw UnreadableCell(where + "longer than the " + std::to_string(kLongest) +
+    throw UnreadableCell(where() + "longer than the " + std::to_string(kLongest) +
                          " characters of an entry");
   }
-  const number_text::NumbersEntry entry = number_text::parseNumbers(cell, 1);
+  const number_text::NumberEntry entry = number_text::parseNumber(cell);
   switch (entry.verdict) {
     case number_text::EntryVerdict::Accepted:
       break;
     case number_text::EntryVerdict::Overflow:
-      throw UnreadableCell(where + quotedCell(cell) + " is too large for a number");
+      throw UnreadableCell(where() + quotedCell(cell) + " is too large for a number");
     case number_text::EntryVerdict::Redo:
-      throw UnreadableCell(where + quotedCell(cell) + " is not a number");
+      throw UnreadableCell(where() + quotedCell(cell) + " is not a number");
   }
   const std::size_t last = cell.find_last_not_of(" \t");
   if (last != std::string_view::npos && cell[last] == '%') {
     const std::optional<std::string> fraction = asFraction(cell.substr(0, last));
-    throw UnreadableCell(where + quotedCell(cell) + " is a percentage; write " +
+    throw UnreadableCell(where() + quotedCell(cell) + " is a percentage; write " +
                          fraction.value_or("the fraction"));
   }
-  return entry.values.front();
+  return entry.value;
 }
 
 }  // namespace batch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "batch/number_cell.hpp"
 
@@ -236,7 +237,7 @@ RowReading OptionColumns::read(const Record& row) const {
     if (dividendDays_ && !option.dividendYield.isZero()) {
       readDates(row[*dividendDays_], option);
     }
-    return {option, "", false};
+    return {std::move(option), "", false};
   } catch (const UnreadableCell& cell) {
     return {std::nullopt, cell.what(), true};
   }

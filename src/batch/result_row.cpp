@@ -5,18 +5,31 @@
 #include <cstdlib>
 #include <optional>
 
+#include "batch/csv_writer.hpp"
+#include "number_text/number_format.hpp"
 #include "valuation/valuation.hpp"
 
 namespace batch {
 namespace {
 
+// What a result field takes at most but for the longer failure texts: a
+// number's shortest decimal and its delimiter.
+constexpr std::size_t kRoomPerResult = 16;
+
 std::string decimal(const std::optional<numeric::Real>& number) {
   return number ? floatDecimal(*number) : std::string();
 }
 
-std::string shown(std::string_view picture, const std::optional<numeric::Real>& number) {
+std::string shown(const number_text::NumberPicture& picture,
+                  const std::optional<numeric::Real>& number) {
   return number ? shownNumber(picture, *number) : std::string();
 }
+
+// The dialogue's pictures, read once.
+const number_text::NumberPicture kValueShown =
+    number_text::NumberPicture::parse(valuation::kValuePicture);
+const number_text::NumberPicture kDeltaShown =
+    number_text::NumberPicture::parse(valuation::kDeltaPicture);
 
 const ResultColumn kValue = {"value", [](const RowResult& r) { return decimal(r.value); }};
 const ResultColumn kDelta = {"delta", [](const RowResult& r) { return decimal(r.delta); }};
@@ -27,8 +40,8 @@ const std::array<ResultColumn, 4> kGreeks = {{
     {"rho", [](const RowResult& r) { return decimal(r.rho); }},
 }};
 const std::array<ResultColumn, 5> kAfterGreeks = {{
-    {"shown_value", [](const RowResult& r) { return shown(valuation::kValuePicture, r.value); }},
-    {"shown_delta", [](const RowResult& r) { return shown(valuation::kDeltaPicture, r.delta); }},
+    {"shown_value", [](const RowResult& r) { return shown(kValueShown, r.value); }},
+    {"shown_delta", [](const RowResult& r) { return shown(kDeltaShown, r.delta); }},
     {"one_plus_rate_used", [](const RowResult& r) { return decimal(r.onePlusRate); }},
     {"sigma_used", [](const RowResult& r) { return decimal(r.sigma); }},
     {"failure", [](const RowResult& r) { return r.failure; }},
@@ -80,14 +93,31 @@ std::vector<std::string_view> resultColumnNames(const ResultLayout& layout) {
   return names;
 }
 
-void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
-                   const std::vector<ResultColumn>& columns) {
-  // Grown once: allocations are shared among the threads, and costly.
-  fields.reserve(width + columns.size());
-  fields.resize(width);
-  for (const ResultColumn& column : columns) {
-    fields.push_back(column.field(result));
+void appendResultRow(std::string& text, const Record& fields, std::size_t width,
+                     const RowResult& result, const std::vector<ResultColumn>& columns,
+                     std::string_view lineEnd, char delimiter) {
+  // Room for the whole row at once: a row's allocations are shared among
+  // the threads, and costly.
+  std::size_t length = width + columns.size() * kRoomPerResult + lineEnd.size();
+  for (std::size_t at = 0; at < width && at < fields.size(); ++at) {
+    length += fields[at].size();
   }
+  text.reserve(text.size() + length);
+  for (std::size_t at = 0; at < width; ++at) {
+    if (at > 0) {
+      text += delimiter;
+    }
+    if (at < fields.size()) {
+      appendField(text, fields[at], delimiter);
+    }
+  }
+  for (const ResultColumn& column : columns) {
+    if (width > 0 || &column != columns.data()) {
+      text += delimiter;
+    }
+    appendField(text, column.field(result), delimiter);
+  }
+  text += lineEnd;
 }
 
 }  // namespace batch

@@ -98,8 +98,11 @@ RowResult valueRow(const OptionRow& row, bool withGreeks) {
 }
 
 std::string shownNumber(std::string_view picture, Real value) {
-  const std::string field =
-      number_text::pictureFormat(number_text::NumberPicture::parse(picture), value);
+  return shownNumber(number_text::NumberPicture::parse(picture), value);
+}
+
+std::string shownNumber(const number_text::NumberPicture& picture, Real value) {
+  const std::string field = number_text::pictureFormat(picture, value);
   return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 

@@ -50,6 +50,17 @@ NumbersEntry parseNumbers(std::string_view entry, int count) {
   return {EntryVerdict::Accepted, std::move(values)};
 }
 
+NumberEntry parseNumber(std::string_view entry) {
+  const NumberValue number = readNumberValue(entry, 0);
+  if (!number.value) {
+    return {EntryVerdict::Overflow, {}};
+  }
+  if (!atEnd(entry, number.end)) {
+    return {EntryVerdict::Redo, {}};
+  }
+  return {EntryVerdict::Accepted, *number.value};
+}
+
 TextEntry parseText(std::string_view entry) {
   std::size_t position = skipBlanks(entry, 0);
   std::string_view text;

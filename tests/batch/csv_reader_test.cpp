@@ -130,6 +130,12 @@ TEST(CsvReader, ReadsAndWritesWithTheDelimiterGiven) {
   EXPECT_EQ(tabs.str(), "a,b\tc d\t\"e\tf\"\n") << "only what the delimiter needs is quoted";
 }
 
+TEST(CsvWriter, QuotesAFieldWithALineEndOrAQuote) {
+  std::ostringstream written;
+  writeRecord(written, {"a\rb", "c\nd", "e\"f", "g h", ""}, "\r\n");
+  EXPECT_EQ(written.str(), "\"a\rb\",\"c\nd\",\"e\"\"f\",g h,\r\n");
+}
+
 TEST(CsvReader, HandsOnARecordBeyondTheLimitsWithoutItsFieldsAndGoesOn) {
   const std::size_t longest = CsvReader::kMaxRecordBytes - 2;
   RepeatedRuns text({{"\"", 1},
@@ -209,6 +215,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"TextAfterAQuotedField", "a\n\"b\nc\"d\n", 1, 2, kStrayQuote},
                     FaultCase{"BlankBeforeAQuotedField", "a, \"b\"\n", 0, 1, kStrayQuote}),
     ::testing_support::CaseName{});
+
+// Fields handed back are filled again by the records after them, which
+// come out as they would without: nothing of the old fields left, however
+// wide either is.
+TEST(CsvReader, FillsFieldsHandedBackAsNew) {
+  const std::vector<Record> records = {
+      {"a", "b", "c"}, {"d"}, {"a field longer than a short string keeps", "e", "f", "g"},
+      {"h", "i"},      {"j"}, {"k", "l", "m", "n", "o"},
+  };
+  std::ostringstream text;
+  for (const Record& record : records) {
+    writeRecord(text, record, "\n");
+  }
+  std::istringstream input(text.str());
+  CsvReader reader(input);
+  reader.reuse(Record{"left", "over"});
+  for (const Record& expected : records) {
+    std::optional<InputRecord> read = reader.next();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->fields, expected);
+    reader.reuse(std::move(read->fields));
+  }
+  EXPECT_FALSE(reader.next());
+}
 
 }  // namespace
 }  // namespace batch

@@ -39,6 +39,14 @@ void expectNumbers(const NumbersCase& c) {
   } else {
     EXPECT_TRUE(result.values.empty()) << '"' << c.entry << '"';
   }
+  // The parser of one number alone reads it alike.
+  if (c.count == 1) {
+    const NumberEntry single = parseNumber(c.entry);
+    EXPECT_EQ(single.verdict, c.verdict) << '"' << c.entry << '"';
+    if (c.verdict == EntryVerdict::Accepted) {
+      EXPECT_EQ(single.value, c.values.front()) << '"' << c.entry << '"';
+    }
+  }
 }
 
 constexpr auto kAccepted = EntryVerdict::Accepted;

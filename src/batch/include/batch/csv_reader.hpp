@@ -69,6 +69,12 @@ class CsvReader {
   // The next record; nothing at the end of the input. Throws ReadError.
   std::optional<InputRecord> next();
 
+  // A record's fields handed back once done with, to be filled again by a
+  // record to come, so that the records of a long input take no memory from
+  // the allocator each. Emptied here, on the reader's thread, which took
+  // their memory. The reader keeps a bounded number of them.
+  void reuse(Record&& fields);
+
   // Whether the first record ended in CR LF (known once it is read).
   [[nodiscard]] bool crlfLines() const;
 

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "batch/csv_reader.hpp"
 
 namespace batch {
 
-// Writes one record as RFC 4180 CSV, its fields separated by the delimiter:
-// a field with the delimiter, a double quote or a line break in double
-// quotes (its quotes doubled), the others byte for byte as they are; then
-// the line end given.
+// Appends one field of a record as RFC 4180 CSV: a field with the
+// delimiter, a double quote or a line break in double quotes (its quotes
+// doubled), the others byte for byte as they are. The delimiter before it,
+// if any, is the caller's.
+void appendField(std::string& text, std::string_view field, char delimiter = ',');
+
+// Writes one record, its fields as appendField writes them separated by the
+// delimiter, then the line end given.
 void writeRecord(std::ostream& output, const Record& record, std::string_view lineEnd,
                  char delimiter = ',');
 

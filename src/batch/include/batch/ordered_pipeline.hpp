@@ -27,10 +27,14 @@ namespace batch {
 // through.
 //
 // The hand-offs cost little per item: a stage thread takes a run of the
-// items waiting (its share of them, from kSmallestRun to kMostTaken) and is
-// woken only for more items than the threads at work will take soon, or for
-// the item the caller waits for; the caller takes every item through at the
-// front at once; and a thread is notified only when it waits.
+// items waiting (its share of them, from kSmallestRun to kMostTaken, and no
+// more than a quarter of its share of the window, so that the source and
+// the caller go on beside it) and is woken only for more items than the
+// threads at work will take soon, or for the item the caller waits for; so
+// quick items keep few threads at work, and slow ones all of them. The
+// caller takes every item through at the front at once; a source waiting
+// for room is woken once a quarter of the window is free; and a thread is
+// notified only when it waits.
 //
 // The source and the stage run on the pipeline's threads, the source on one
 // thread alone. The pipeline's end (its destructor) stops it: the source is
@@ -48,7 +52,10 @@ class OrderedPipeline {
   // for (fewer only when the caller waits for the oldest of them, or no
   // more come for a while).
   static constexpr std::size_t kMostTaken = 64;
-  static constexpr std::size_t kSmallestRun = 8;
+  static constexpr std::size_t kSmallestRun = 32;
+  // The runs of a stage thread's share of the window, and the parts of the
+  // window the source fills at once.
+  static constexpr std::size_t kRunsInFlight = 4;
   static constexpr std::chrono::milliseconds kCallerLooksAgain{1};
 
   // `threads` and `inFlight` at least 1; without a weight, or with a limit
@@ -60,7 +67,10 @@ class OrderedPipeline {
         weight_(std::move(weight)),
         threadCount_(static_cast<std::size_t>(threads)),
         inFlight_(inFlight),
-        weightLimit_(weightLimit) {
+        weightLimit_(weightLimit),
+        longestRun_(
+            std::clamp<std::size_t>(inFlight / (kRunsInFlight * threadCount_), 1, kMostTaken)),
+        refill_(std::max<std::size_t>(inFlight / kRunsInFlight, 1)) {
     for (int thread = 0; thread < threads; ++thread) {
       threads_.emplace_back([this] { runStage(); });
     }
@@ -172,7 +182,7 @@ class OrderedPipeline {
     weightHeld_ -= callerWeight_;
     callerHeld_ = 0;
     callerWeight_ = 0;
-    if (sourceWaiting_) {
+    if (sourceWaiting_ && (held_ == 0 || held_ + refill_ <= inFlight_)) {
       room_.notify_one();
     }
     if (!isReady()) {
@@ -287,7 +297,8 @@ class OrderedPipeline {
         // Its share of the items waiting, so that the others have theirs,
         // but a run of a few at least, which a stage thread is woken for.
         const std::size_t share = std::min(
-            waiting_.size(), std::clamp(waiting_.size() / threadCount_, kSmallestRun, kMostTaken));
+            {waiting_.size(), std::clamp(waiting_.size() / threadCount_, kSmallestRun, kMostTaken),
+             longestRun_});
         run.assign(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(share));
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(share));
         // More are left for an idle thread.
@@ -326,6 +337,8 @@ class OrderedPipeline {
   const std::size_t threadCount_;
   const std::size_t inFlight_;
   const std::size_t weightLimit_;
+  const std::size_t longestRun_;  // the most a stage thread takes at once
+  const std::size_t refill_;      // the room a waiting source is woken for
   std::mutex mutex_;
   // One waiter each: the source's thread for room in the window, the stage
   // threads for items to take, the caller for the oldest item's end. Each is

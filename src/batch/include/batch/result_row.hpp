@@ -43,9 +43,11 @@ std::string floatDecimal(numeric::Real value);
 // Their names, in their order.
 std::vector<std::string_view> resultColumnNames(const ResultLayout& layout);
 
-// Turns a row's fields into its result row: the fields as wide as the
-// header's `width`, byte for byte, then a field per result column.
-void makeResultRow(Record& fields, std::size_t width, const RowResult& result,
-                   const std::vector<ResultColumn>& columns);
+// Appends a row's result row as CSV text, as writeRecord writes a record:
+// the row's fields as wide as the header's `width` (the missing ones empty),
+// byte for byte, then a field per result column, then the line end.
+void appendResultRow(std::string& text, const Record& fields, std::size_t width,
+                     const RowResult& result, const std::vector<ResultColumn>& columns,
+                     std::string_view lineEnd, char delimiter);
 
 }  // namespace batch

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "batch/option_row.hpp"
+#include "number_text/number_format.hpp"
 #include "numeric/real.hpp"
 
 namespace batch {
@@ -40,5 +41,7 @@ RowResult valueRow(const OptionRow& row, bool withGreeks = false);
 // A number through one of the dialogue's pictures, without the field's
 // leading blanks: "10.37", "0.634", "%-7300.03".
 std::string shownNumber(std::string_view picture, numeric::Real value);
+// The same through a picture read once.
+std::string shownNumber(const number_text::NumberPicture& picture, numeric::Real value);
 
 }  // namespace batch

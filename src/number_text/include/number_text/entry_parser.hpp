@@ -23,6 +23,11 @@ struct NumbersEntry {
   std::vector<numeric::Real> values;  // exactly count values when accepted
 };
 
+struct NumberEntry {
+  EntryVerdict verdict = EntryVerdict::Redo;
+  numeric::Real value;  // when accepted
+};
+
 struct TextEntry {
   EntryVerdict verdict = EntryVerdict::Redo;
   std::string text;
@@ -30,6 +35,8 @@ struct TextEntry {
 
 // Splits and converts a typed line. Never throws.
 NumbersEntry parseNumbers(std::string_view entry, int count);
+// One number, as parseNumbers(entry, 1) reads it, with no vector to fill.
+NumberEntry parseNumber(std::string_view entry);
 TextEntry parseText(std::string_view entry);
 
 }  // namespace number_text
