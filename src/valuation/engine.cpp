@@ -159,6 +159,23 @@ void valueTree(ProgramState& s, FloatPath path) {
 void clearDividendsPaid(ProgramState& s) {
   // clang-format off
   statement(450); const Real stepLimit = s.iterations;
+  // clang-format on
+  // Up to the array's last index the loop cannot fail: loopI takes the whole
+  // values 1 to stepLimit rounded down, each addition exact, and every one
+  // is an index of the array. The elements are cleared by int, loopI left
+  // as the loop leaves it and 460 marked as its last statement.
+  constexpr int kLastIndex = decltype(s.dividendsPaid)::kSize - 1;
+  if (stepLimit <= Real(static_cast<float>(kLastIndex))) {
+    const int last = stepLimit >= kOne ? static_cast<int>(stepLimit.toDouble()) : 0;
+    const auto paid = s.dividendsPaid.elements();
+    std::fill(paid.begin() + 1, paid.begin() + 1 + last, kZero);
+    if (last >= 1) {
+      statement(460);
+    }
+    s.loopI = Real(static_cast<float>(last + 1));
+    return;
+  }
+  // clang-format off
   for (s.loopI = kOne; s.loopI <= stepLimit; s.loopI = s.loopI + kOne) {
     statement(460); s.dividendsPaid.at(s.loopI) = kZero;
   }  // 470

@@ -120,6 +120,35 @@ TEST(EngineClearing, ClearsTheCountsOfEveryStepAndNoOther) {
   EXPECT_EQ(state.dividendsPaid.at(real(4)).toDouble(), 2.0);
 }
 
+// The clearing as its statements stand, every step a Real operation.
+void clearLiterally(ProgramState& s) {
+  using numeric::kOne;
+  numeric::statement(450);
+  const numeric::Real stepLimit = s.iterations;
+  for (s.loopI = kOne; s.loopI <= stepLimit; s.loopI = s.loopI + kOne) {
+    numeric::statement(460);
+    s.dividendsPaid.at(s.loopI) = numeric::kZero;
+  }
+}
+
+TEST(EngineClearing, LeavesWhatItsStatementsLeaveForEveryCount) {
+  for (const double iterations : {-3.0, 0.0, 0.5, 1.0, 2.5, 224.0, 224.75, 225.0, 225.25}) {
+    ProgramState cleared;
+    enter(cleared, {.iterations = iterations, .paidFromStepOne = 2});
+    ProgramState literal = cleared;
+    numeric::runningStatement = 0;
+    clearDividendsPaid(cleared);
+    const StatementNumber clearedLast = numeric::runningStatement;
+    clearLiterally(literal);
+    EXPECT_EQ(clearedLast, numeric::runningStatement) << iterations << " steps";
+    EXPECT_EQ(cleared.loopI, literal.loopI) << iterations << " steps";
+    for (int step = 0; step <= 225; ++step) {
+      EXPECT_EQ(cleared.dividendsPaid.at(real(step)), literal.dividendsPaid.at(real(step)))
+          << iterations << " steps, step " << step;
+    }
+  }
+}
+
 // Columns: name, the terms, the failing statement and the failure. The
 // conditions are the ways in which the inputs make a valuation fail, and the
 // array bounds: nodeValue ends at 225 and dividendsPaid at 225.
