@@ -203,12 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 TEST(EngineFailures, ClearingBeyondTheArrayFailsAt460) {
-  ProgramState state;
-  enter(state, {.iterations = 300});
-  const std::optional<RunFailure> failure = failureOf([&] { clearDividendsPaid(state); });
-  ASSERT_TRUE(failure.has_value()) << "300 steps cleared";
-  EXPECT_EQ(failure->statement(), 460);
-  EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
+  for (const double iterations : {226.0, 300.0}) {
+    ProgramState state;
+    enter(state, {.iterations = iterations});
+    const std::optional<RunFailure> failure = failureOf([&] { clearDividendsPaid(state); });
+    ASSERT_TRUE(failure.has_value()) << iterations << " steps cleared";
+    EXPECT_EQ(failure->statement(), 460);
+    EXPECT_EQ(failure->code(), FailureCode::SubscriptOutOfRange);
+  }
 }
 
 }  // namespace
