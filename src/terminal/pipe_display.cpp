@@ -108,9 +108,7 @@ void PipeDisplay::finish() {
   entryHeld_ = false;
   takeFinishedRows();
   takeMarkerRow();
-  // At the session's close nothing is left to tell; a failing output has
-  // failed an earlier write already.
-  static_cast<void>(writeOut());
+  writeOrThrow();
 }
 
 void PipeDisplay::keyTaken(console::KeyKind kind) {

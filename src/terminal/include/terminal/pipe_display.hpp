@@ -44,13 +44,14 @@ class PipeDisplay final : public console::Display {
   void setCursorShape(console::CursorShape shape) override;
   void bell() override;
   // Writes the rows above the cursor's, or above a held entry's first row,
-  // unless input is queued.
+  // unless input is queued. Throws OutputFailure when it cannot.
   void flush() override;
 
   // Writes everything still unwritten, the cursor's row included, but
   // nothing of a held entry: input is awaited.
   void showAll();
   // Writes everything still unwritten, a held entry included: the run ends.
+  // Throws OutputFailure when it cannot.
   void finish();
 
   // A key is on its way to the editor: the first of an entry starts holding
