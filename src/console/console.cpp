@@ -46,9 +46,7 @@ void Console::writeChar(char character) {
 }
 
 void Console::writeChars(std::string_view text) {
-  for (const char character : text) {
-    screen_.writeChar(character);
-  }
+  screen_.writeText(text);
 }
 
 void Console::fit(std::size_t length) {
