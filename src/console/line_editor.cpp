@@ -57,6 +57,15 @@ EditOutcome editedIf(bool done) {
 
 }  // namespace
 
+void LineEditor::restart() {
+  characters_.clear();
+  cursor_ = 0;
+  insertMode_ = false;
+  missingBytes_ = 0;
+  nextLowest_ = 0;
+  nextHighest_ = 0;
+}
+
 std::string LineEditor::text() const {
   std::string bytes;
   for (const std::string& character : characters_) {

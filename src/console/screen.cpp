@@ -1,5 +1,7 @@
 #include "console/screen.hpp"
 
+#include <algorithm>
+
 namespace console {
 namespace {
 
@@ -59,6 +61,14 @@ void Screen::put(int line, int column, std::string_view characters) {
   const std::size_t written = text.size();
   const auto start = static_cast<std::size_t>(column - 1);
   const std::size_t end = start + characters.size();
+  if (start >= written) {
+    // Nothing there yet, so every character is a change: the usual case, a
+    // line written from left to right.
+    text.resize(end, ' ');
+    std::transform(characters.begin(), characters.end(), text.begin() + column - 1, shownAs);
+    display_.putText(line, column, std::string_view(text).substr(start));
+    return;
+  }
   if (written < end) {
     text.resize(end, ' ');
   }

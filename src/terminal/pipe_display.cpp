@@ -179,7 +179,10 @@ std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end)
   }
   const std::size_t taken = out_.size();
   out_.append(text, column, stop - column);
-  std::replace(out_.begin() + static_cast<std::ptrdiff_t>(taken), out_.end(), kUnwritten, ' ');
+  // Positions never written go out as blanks; few rows have any.
+  if (out_.find(kUnwritten, taken) != std::string::npos) {
+    std::replace(out_.begin() + static_cast<std::ptrdiff_t>(taken), out_.end(), kUnwritten, ' ');
+  }
   return stop;
 }
 
