@@ -177,12 +177,13 @@ std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end)
   if (column >= stop) {
     return column;
   }
+  // Positions never written go out as blanks.
   const std::size_t taken = out_.size();
-  out_.append(text, column, stop - column);
-  // Positions never written go out as blanks; few rows have any.
-  if (out_.find(kUnwritten, taken) != std::string::npos) {
-    std::replace(out_.begin() + static_cast<std::ptrdiff_t>(taken), out_.end(), kUnwritten, ' ');
-  }
+  out_.resize(taken + (stop - column));
+  const auto from = text.begin() + static_cast<std::ptrdiff_t>(column);
+  std::transform(from, text.begin() + static_cast<std::ptrdiff_t>(stop),
+                 out_.begin() + static_cast<std::ptrdiff_t>(taken),
+                 [](char character) { return character == kUnwritten ? ' ' : character; });
   return stop;
 }
 
