@@ -163,7 +163,9 @@ bool LineEditor::enter(std::string_view characters, int longestAllowed) {
     return false;
   }
   for (const char character : characters) {
-    if (insertMode_ || cursor_ == length()) {
+    if (cursor_ == length()) {
+      characters_.emplace_back(1, character);
+    } else if (insertMode_) {
       characters_.insert(characters_.begin() + cursor_, std::string(1, character));
     } else {
       characters_[static_cast<std::size_t>(cursor_)] = std::string(1, character);

@@ -44,6 +44,11 @@ void PipeDisplay::putChar(int line, int column, char character) {
 void PipeDisplay::putText(int line, int column, std::string_view characters) {
   std::string& text = rows_[line];
   const auto start = static_cast<std::size_t>(column - 1);
+  if (text.size() <= start) {
+    text.resize(start, kUnwritten);
+    text.append(characters);
+    return;
+  }
   if (text.size() < start + characters.size()) {
     text.resize(start + characters.size(), kUnwritten);
   }
@@ -178,11 +183,9 @@ std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end)
     return column;
   }
   // Positions never written go out as blanks.
-  const std::size_t taken = out_.size();
-  out_.resize(taken + (stop - column));
-  const auto from = text.begin() + static_cast<std::ptrdiff_t>(column);
-  std::transform(from, text.begin() + static_cast<std::ptrdiff_t>(stop),
-                 out_.begin() + static_cast<std::ptrdiff_t>(taken),
+  const auto taken = static_cast<std::ptrdiff_t>(out_.size());
+  out_.append(text, column, stop - column);
+  std::transform(out_.begin() + taken, out_.end(), out_.begin() + taken,
                  [](char character) { return character == kUnwritten ? ' ' : character; });
   return stop;
 }
