@@ -17,7 +17,7 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
 echo "load before: $(uptime)"
-"$bench" --benchmark_filter='^(pipedDialogue500/(224|2|1)|plainFloat500|plainFloatAvx2_500|engineValuation/n224)$' \
+"$bench" --benchmark_filter='^(pipedDialogue500/(224|2|1)|plainFloat500|plainFloat500Avx2|engineValuation/n224)$' \
   --benchmark_enable_random_interleaving=true --benchmark_repetitions="$repetitions" \
   --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
 echo "load after:  $(uptime)"
@@ -35,7 +35,7 @@ function report(label, n,   i, j, t, low, high) {
 }
 END {
   n = count["pipedDialogue500/224"]
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / cpu["plainFloatAvx2_500", i]
+  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / cpu["plainFloat500Avx2", i]
   report("500 piped valuations, 224 steps / plain float AVX2 (x)", n)
   for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / cpu["plainFloat500", i]
   report("500 piped valuations, 224 steps / plain float SSE2 (x)", n)

@@ -90,7 +90,7 @@ void plainFloat500(benchmark::State& bench) {
 }
 BENCHMARK(plainFloat500)->Unit(benchmark::kMillisecond);
 
-void plainFloatAvx2_500(benchmark::State& bench) {
+void plainFloat500Avx2(benchmark::State& bench) {
   if (!__builtin_cpu_supports("avx2")) {
     bench.SkipWithError("no AVX2");
     return;
@@ -101,6 +101,6 @@ void plainFloatAvx2_500(benchmark::State& bench) {
     }
   }
 }
-BENCHMARK(plainFloatAvx2_500)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainFloat500Avx2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,11 +26,11 @@ void Screen::writeChar(char character) {
 
 void Screen::writeText(std::string_view text) {
   while (!text.empty()) {
-    const auto room = static_cast<std::size_t>(lineWidth_ - cursorColumn_ + 1);
-    const std::string_view run = text.substr(0, room);
+    const int room = lineWidth_ - cursorColumn_ + 1;
+    const std::string_view run = text.substr(0, static_cast<std::size_t>(room));
     put(cursorLine_, cursorColumn_, run);
     text.remove_prefix(run.size());
-    if (run.size() == room) {
+    if (run.size() == static_cast<std::size_t>(room)) {
       endLine();
     } else {
       moveCursor(cursorLine_, cursorColumn_ + static_cast<int>(run.size()));
