@@ -64,10 +64,8 @@ void Screen::put(int line, int column, std::string_view characters) {
   if (start >= written) {
     // Nothing there yet, so every character is a change: the usual case, a
     // line written from left to right.
-    text.resize(start, ' ');
-    text.append(characters);
-    const auto from = text.begin() + column - 1;
-    std::transform(from, text.end(), from, shownAs);
+    text.resize(end, ' ');
+    std::transform(characters.begin(), characters.end(), text.begin() + column - 1, shownAs);
     display_.putText(line, column, std::string_view(text).substr(start));
     return;
   }

@@ -184,8 +184,9 @@ std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end)
   }
   // Positions never written go out as blanks.
   const auto taken = static_cast<std::ptrdiff_t>(out_.size());
-  out_.append(text, column, stop - column);
-  std::transform(out_.begin() + taken, out_.end(), out_.begin() + taken,
+  out_.resize(out_.size() + (stop - column));
+  std::transform(text.begin() + static_cast<std::ptrdiff_t>(column),
+                 text.begin() + static_cast<std::ptrdiff_t>(stop), out_.begin() + taken,
                  [](char character) { return character == kUnwritten ? ' ' : character; });
   return stop;
 }
