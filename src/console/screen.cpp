@@ -57,6 +57,9 @@ void Screen::put(int line, int column, char character) {
 }
 
 void Screen::put(int line, int column, std::string_view characters) {
+  if (characters.empty()) {
+    return;
+  }
   std::string& text = text_[line];
   const std::size_t written = text.size();
   const auto start = static_cast<std::size_t>(column - 1);

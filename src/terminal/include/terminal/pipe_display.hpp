@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/display.hpp"
 #include "console/key_source.hpp"
