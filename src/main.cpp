@@ -9,14 +9,9 @@
 #include "batch/batch_command.hpp"
 #include "command_line.hpp"
 #include "console/break_flag.hpp"
-#include "console/console.hpp"
 #include "console/exit_status.hpp"
-#include "console/run_end.hpp"
-#include "numeric/failure.hpp"
-#include "program_state/program_state.hpp"
-#include "terminal/fd_output.hpp"
+#include "dialogue_run/dialogue_run.hpp"
 #include "terminal/session.hpp"
-#include "valuation/valuation.hpp"
 
 namespace {
 
@@ -64,35 +59,6 @@ constexpr std::string_view kDescription =
     "or could not be read, 2 when the command line or the file is unusable;\n"
     "after a signal, 128 and its number (130 for Ctrl+C, 143 for kill).\n";
 
-// The dialogue from the banner to the end of the run; returns the exit status.
-int runDialogueToItsEnd(terminal::Session& session, console::BreakFlag& breakFlag) {
-  console::Console console(session.display(), session.keys(), breakFlag, session.lineWidth(),
-                           session.scrollHeight());
-  program_state::ProgramState state;
-  try {
-    valuation::runDialogue(state, console);
-  } catch (const numeric::RunFailure& failure) {
-    return console::reportFailure(console, failure);
-  } catch (const console::RunStop& stop) {
-    if (stop.reason == console::RunStop::Reason::Break) {
-      return console::endRun(console, console::kExitSuccess);
-    }
-    std::cerr << "callvalue: end of input at a prompt\n";
-    return console::endRun(console, console::kExitFailure);
-  }
-  return console::endRun(console, console::kExitSuccess);
-}
-
-// The dialogue; an output that fails ends it at once, as a failure.
-int runSession(terminal::Session& session, console::BreakFlag& breakFlag) {
-  try {
-    return runDialogueToItsEnd(session, breakFlag);
-  } catch (const terminal::OutputFailure& failure) {
-    std::cerr << "callvalue: " << failure.what() << '\n';
-    return console::kExitFailure;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +85,7 @@ int main(int argc, char** argv) {
     // The session outlives the console, so the terminal is put back only
     // after the console has closed, and also when anything else escapes.
     const auto session = terminal::Session::open(breakFlag);
-    return runSession(*session, breakFlag);
+    return dialogue_run::runSession(*session, breakFlag);
   } catch (const std::exception& error) {
     std::cerr << "callvalue: " << error.what() << '\n';
   } catch (...) {

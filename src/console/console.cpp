@@ -46,9 +46,7 @@ void Console::writeChar(char character) {
 }
 
 void Console::writeChars(std::string_view text) {
-  for (const char character : text) {
-    screen_.writeChar(character);
-  }
+  screen_.writeText(text);
 }
 
 void Console::fit(std::size_t length) {
@@ -87,15 +85,15 @@ void Console::rejectEntry(number_text::EntryVerdict verdict) {
 
 std::string Console::readEntry() {
   writeChars(kPrompt);
-  LineEditor editor;
+  editor_.restart();
   EntryView view(screen_);
   bool keyTaken = false;
   for (;;) {
-    const EditOutcome outcome = editor.apply(awaitKey(), view.columnOf(editor.cursor()));
-    screen_.setCursorShape(editor.insertMode() ? CursorShape::Insert : CursorShape::Normal);
+    const EditOutcome outcome = editor_.apply(awaitKey(), view.columnOf(editor_.cursor()));
+    screen_.setCursorShape(editor_.insertMode() ? CursorShape::Insert : CursorShape::Normal);
     switch (outcome) {
       case EditOutcome::Edited:
-        view.show(editor.shown(), editor.cursor());
+        view.show(editor_.shown(), editor_.cursor());
         break;
       case EditOutcome::Refused:
         screen_.bell();
@@ -106,13 +104,13 @@ std::string Console::readEntry() {
           throw RunStop{RunStop::Reason::EndOfInput};
         }
         // A last line that the input ends without Enter counts as entered.
-        leaveEntry(view, editor);
-        return editor.text();
+        leaveEntry(view, editor_);
+        return editor_.text();
       case EditOutcome::Accepted:
-        leaveEntry(view, editor);
-        return editor.text();
+        leaveEntry(view, editor_);
+        return editor_.text();
       case EditOutcome::Break:
-        leaveEntry(view, editor);
+        leaveEntry(view, editor_);
         writeChars(kBreak);
         throw RunStop{RunStop::Reason::Break};
     }

@@ -23,11 +23,15 @@ void EntryView::show(std::string_view entry, int cursor) {
     screen_.scrollUp();
     --startLine_;
   }
-  for (int index = 0; index < length; ++index) {
+  // A line's part of the entry at a time.
+  for (int index = 0; index < length;) {
     const Position at = positionOf(index);
+    const int run = std::min(length - index, screen_.lineWidth() - at.column + 1);
     if (at.line >= 1) {
-      screen_.put(at.line, at.column, entry[static_cast<std::size_t>(index)]);
+      screen_.put(at.line, at.column,
+                  entry.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(run)));
     }
+    index += run;
   }
   // From the old end back, so that no erased position has a written one
   // behind it on its line.

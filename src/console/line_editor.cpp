@@ -57,6 +57,15 @@ EditOutcome editedIf(bool done) {
 
 }  // namespace
 
+void LineEditor::restart() {
+  characters_.clear();
+  cursor_ = 0;
+  insertMode_ = false;
+  missingBytes_ = 0;
+  nextLowest_ = 0;
+  nextHighest_ = 0;
+}
+
 std::string LineEditor::text() const {
   std::string bytes;
   for (const std::string& character : characters_) {
@@ -154,7 +163,9 @@ bool LineEditor::enter(std::string_view characters, int longestAllowed) {
     return false;
   }
   for (const char character : characters) {
-    if (insertMode_ || cursor_ == length()) {
+    if (cursor_ == length()) {
+      characters_.emplace_back(1, character);
+    } else if (insertMode_) {
       characters_.insert(characters_.begin() + cursor_, std::string(1, character));
     } else {
       characters_[static_cast<std::size_t>(cursor_)] = std::string(1, character);

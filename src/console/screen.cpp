@@ -13,7 +13,7 @@ char shownAs(char character) {
 }  // namespace
 
 Screen::Screen(Display& display, int lineWidth, int scrollHeight)
-    : display_(display), lineWidth_(lineWidth), scrollHeight_(scrollHeight) {
+    : display_(display), lineWidth_(lineWidth), scrollHeight_(scrollHeight), text_(scrollHeight) {
   display_.clear();
   // Whatever the display showed before, the run starts from a known cursor.
   display_.setCursorVisible(false);
@@ -21,11 +21,20 @@ Screen::Screen(Display& display, int lineWidth, int scrollHeight)
 }
 
 void Screen::writeChar(char character) {
-  put(cursorLine_, cursorColumn_, character);
-  if (cursorColumn_ == lineWidth_) {
-    endLine();
-  } else {
-    moveCursor(cursorLine_, cursorColumn_ + 1);
+  writeText(std::string_view(&character, 1));
+}
+
+void Screen::writeText(std::string_view text) {
+  while (!text.empty()) {
+    const int room = lineWidth_ - cursorColumn_ + 1;
+    const std::string_view run = text.substr(0, static_cast<std::size_t>(room));
+    put(cursorLine_, cursorColumn_, run);
+    text.remove_prefix(run.size());
+    if (run.size() == static_cast<std::size_t>(room)) {
+      endLine();
+    } else {
+      moveCursor(cursorLine_, cursorColumn_ + static_cast<int>(run.size()));
+    }
   }
 }
 
@@ -39,27 +48,60 @@ void Screen::endLine() {
 }
 
 void Screen::scrollUp() {
-  std::rotate(text_.begin(), text_.begin() + 1, text_.begin() + scrollHeight_);
-  textOf(scrollHeight_).clear();
+  text_.scrollUp();
   display_.scrollUp();
 }
 
 void Screen::put(int line, int column, char character) {
-  const char shown = shownAs(character);
-  std::string& text = textOf(line);
-  const auto index = static_cast<std::size_t>(column - 1);
-  if (index < text.size() && text[index] == shown) {
+  put(line, column, std::string_view(&character, 1));
+}
+
+void Screen::put(int line, int column, std::string_view characters) {
+  if (characters.empty()) {
     return;
   }
-  if (index >= text.size()) {
-    text.resize(index + 1, ' ');
+  std::string& text = text_[line];
+  const std::size_t written = text.size();
+  const auto start = static_cast<std::size_t>(column - 1);
+  const std::size_t end = start + characters.size();
+  if (start >= written) {
+    // Nothing there yet, so every character is a change: the usual case, a
+    // line written from left to right.
+    text.resize(end, ' ');
+    std::transform(characters.begin(), characters.end(), text.begin() + column - 1, shownAs);
+    display_.putText(line, column, std::string_view(text).substr(start));
+    return;
   }
-  text[index] = shown;
-  display_.putChar(line, column, shown);
+  if (written < end) {
+    text.resize(end, ' ');
+  }
+  // Each run of positions that change goes to the display in one piece.
+  std::size_t changeStart = end;
+  const auto report = [&](std::size_t changeEnd) {
+    display_.putText(line, static_cast<int>(changeStart) + 1,
+                     std::string_view(text).substr(changeStart, changeEnd - changeStart));
+    changeStart = end;
+  };
+  for (std::size_t index = start; index < end; ++index) {
+    const char shown = shownAs(characters[index - start]);
+    if (index < written && text[index] == shown) {
+      if (changeStart != end) {
+        report(index);
+      }
+      continue;
+    }
+    text[index] = shown;
+    if (changeStart == end) {
+      changeStart = index;
+    }
+  }
+  if (changeStart != end) {
+    report(end);
+  }
 }
 
 void Screen::erase(int line, int column) {
-  std::string& text = textOf(line);
+  std::string& text = text_[line];
   const auto index = static_cast<std::size_t>(column - 1);
   if (index >= text.size()) {
     return;

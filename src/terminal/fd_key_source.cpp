@@ -113,7 +113,9 @@ void FdKeySource::decodeQueued() {
   // The LF of a CR LF pair gives no key either, but is no sequence.
   bytesWithoutKey_ = keys.empty() && (bytesWithoutKey_ || inSequence ||
                                       decoder_.pending() != KeyDecoder::Wait::None);
-  ready_.insert(ready_.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) {
+    ready_.push_back(key);
+  }
 }
 
 int FdKeySource::escapeWaitMs() const {

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "console/screen.hpp"
 #include "terminal/fd_output.hpp"
 
 namespace terminal {
@@ -21,7 +20,7 @@ PipeDisplay::PipeDisplay(int outFd, int scrollHeight, Entries entries,
       scrollHeight_(scrollHeight),
       entries_(entries),
       inputQueued_(std::move(inputQueued)),
-      rows_(console::Screen::kLines) {}
+      rows_(scrollHeight) {}
 
 void PipeDisplay::clear() {
   // What the screen showed is not lost: it goes out before the rows are blanked.
@@ -31,9 +30,7 @@ void PipeDisplay::clear() {
   if (markerColumn_ > 0) {
     out_ += '\n';
   }
-  for (std::string& text : rows_) {
-    text.clear();
-  }
+  rows_.clear();
   cursorLine_ = 1;
   cursorColumn_ = 1;
   markerLine_ = 1;
@@ -41,16 +38,25 @@ void PipeDisplay::clear() {
 }
 
 void PipeDisplay::putChar(int line, int column, char character) {
-  std::string& text = row(line);
-  const auto index = static_cast<std::size_t>(column - 1);
-  if (text.size() <= index) {
-    text.resize(index + 1, kUnwritten);
+  putText(line, column, std::string_view(&character, 1));
+}
+
+void PipeDisplay::putText(int line, int column, std::string_view characters) {
+  std::string& text = rows_[line];
+  const auto start = static_cast<std::size_t>(column - 1);
+  if (text.size() <= start) {
+    text.resize(start, kUnwritten);
+    text.append(characters);
+    return;
   }
-  text[index] = character;
+  if (text.size() < start + characters.size()) {
+    text.resize(start + characters.size(), kUnwritten);
+  }
+  characters.copy(text.data() + start, characters.size());
 }
 
 void PipeDisplay::eraseChar(int line, int column) {
-  std::string& text = row(line);
+  std::string& text = rows_[line];
   const auto index = static_cast<std::size_t>(column - 1);
   if (index < text.size()) {
     text[index] = kUnwritten;
@@ -68,8 +74,7 @@ void PipeDisplay::scrollUp() {
     markerLine_ = 2;
     markerColumn_ = 0;
   }
-  std::rotate(rows_.begin(), rows_.begin() + 1, rows_.begin() + scrollHeight_);
-  rows_[static_cast<std::size_t>(scrollHeight_ - 1)].clear();
+  rows_.scrollUp();
   --markerLine_;
   if (entryHeld_) {
     if (entryLine_ > 1) {
@@ -108,9 +113,7 @@ void PipeDisplay::finish() {
   entryHeld_ = false;
   takeFinishedRows();
   takeMarkerRow();
-  // At the session's close nothing is left to tell; a failing output has
-  // failed an earlier write already.
-  static_cast<void>(writeOut());
+  writeOrThrow();
 }
 
 void PipeDisplay::keyTaken(console::KeyKind kind) {
@@ -140,7 +143,7 @@ void PipeDisplay::skipEchoedEntry(bool lineEnded) {
   // that holds anything is its last.
   int lastRow = entryLine_;
   for (int line = entryLine_ + 1; line <= scrollHeight_; ++line) {
-    if (!row(line).empty()) {
+    if (!rows_[line].empty()) {
       lastRow = line;
     }
   }
@@ -149,7 +152,7 @@ void PipeDisplay::skipEchoedEntry(bool lineEnded) {
     markerColumn_ = 0;
   } else {
     markerLine_ = lastRow;
-    markerColumn_ = std::max(row(lastRow).size(), lastRow == entryLine_ ? entryColumn_ : 0);
+    markerColumn_ = std::max(rows_[lastRow].size(), lastRow == entryLine_ ? entryColumn_ : 0);
   }
 }
 
@@ -174,11 +177,18 @@ void PipeDisplay::takeRowFrom(int line, std::size_t column) {
 }
 
 std::size_t PipeDisplay::takeText(int line, std::size_t column, std::size_t end) {
-  const std::string& text = row(line);
-  for (const std::size_t stop = std::min(text.size(), end); column < stop; ++column) {
-    out_ += text[column] == kUnwritten ? ' ' : text[column];
+  const std::string& text = rows_[line];
+  const std::size_t stop = std::min(text.size(), end);
+  if (column >= stop) {
+    return column;
   }
-  return column;
+  // Positions never written go out as blanks.
+  const auto taken = static_cast<std::ptrdiff_t>(out_.size());
+  out_.resize(out_.size() + (stop - column));
+  std::transform(text.begin() + static_cast<std::ptrdiff_t>(column),
+                 text.begin() + static_cast<std::ptrdiff_t>(stop), out_.begin() + taken,
+                 [](char character) { return character == kUnwritten ? ' ' : character; });
+  return stop;
 }
 
 bool PipeDisplay::writeOut() {
@@ -191,10 +201,6 @@ void PipeDisplay::writeOrThrow() {
   if (!writeOut()) {
     throw OutputFailure(errno, std::generic_category(), "the output could not be written");
   }
-}
-
-std::string& PipeDisplay::row(int line) {
-  return rows_.at(static_cast<std::size_t>(line - 1));
 }
 
 PipeEntryKeys::PipeEntryKeys(console::KeySource& keys, PipeDisplay& display)

@@ -123,6 +123,11 @@ class InteractiveSession final : public Session {
   // The guard, destroyed next, puts the terminal back.
   ~InteractiveSession() override { heldDisplay_.flush(); }
 
+  // Nothing is left: the console's close has flushed the display, and a
+  // terminal that takes no more output ends nothing (the guard, at the
+  // session's end, still puts it back as far as it can).
+  void finish() override {}
+
   int lineWidth() const override { return lineWidth_; }
   int scrollHeight() const override { return scrollHeight_; }
   console::Display& display() override { return heldDisplay_; }
@@ -146,13 +151,26 @@ class InteractiveSession final : public Session {
 // control sequence is sent; SIGINT (Ctrl+C) is the break.
 class PlainSession final : public Session {
  public:
-  PlainSession(console::BreakFlag& breakFlag, PipeDisplay::Entries entries)
+  PlainSession(console::BreakFlag& breakFlag, PipeDisplay::Entries entries, int inFd, int outFd)
       : breakSignal_(breakFlag),
-        display_(STDOUT_FILENO, kScrollHeight, entries, [this] { return keys_.hasQueued(); }) {}
+        display_(outFd, kScrollHeight, entries, [this] { return keys_.hasQueued(); }),
+        keys_(
+            inFd, breakSignal_.breakWait(), {}, [this] { display_.showAll(); },
+            EscapeTiming::Untimed) {}
   PlainSession(const PlainSession&) = delete;
   PlainSession& operator=(const PlainSession&) = delete;
 
-  ~PlainSession() override { display_.finish(); }
+  // Closed without finish(), on the way out of a run that has failed
+  // already: what is left goes out as far as it can, and a failure to write
+  // it has nothing left to tell.
+  ~PlainSession() override {
+    try {
+      display_.finish();
+    } catch (const OutputFailure&) {
+    }
+  }
+
+  void finish() override { display_.finish(); }
 
   int lineWidth() const override { return kWideLine; }
   int scrollHeight() const override { return kScrollHeight; }
@@ -162,11 +180,7 @@ class PlainSession final : public Session {
  private:
   BreakSignal breakSignal_;
   PipeDisplay display_;
-  FdKeySource keys_{STDIN_FILENO,
-                    breakSignal_.breakWait(),
-                    {},
-                    [this] { display_.showAll(); },
-                    EscapeTiming::Untimed};
+  FdKeySource keys_;
   PipeEntryKeys entryKeys_{keys_, display_};
 };
 
@@ -181,7 +195,8 @@ bool cannotMoveTheCursor() {
 std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   if (onTerminal && cannotMoveTheCursor()) {
-    return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::EchoedByTheTerminal);
+    return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::EchoedByTheTerminal,
+                                          STDIN_FILENO, STDOUT_FILENO);
   }
   termios saved{};
   // Started in the background, the program takes the terminal (its mode
@@ -189,7 +204,11 @@ std::unique_ptr<Session> Session::open(console::BreakFlag& breakFlag) {
   if (onTerminal && waitForForeground(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
     return std::make_unique<InteractiveSession>(breakFlag, saved);
   }
-  return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::Written);
+  return openPiped(breakFlag, STDIN_FILENO, STDOUT_FILENO);
+}
+
+std::unique_ptr<Session> Session::openPiped(console::BreakFlag& breakFlag, int inFd, int outFd) {
+  return std::make_unique<PlainSession>(breakFlag, PipeDisplay::Entries::Written, inFd, outFd);
 }
 
 }  // namespace terminal

@@ -312,6 +312,18 @@ TEST(ConsoleBreak, ARaisedFlagStopsTheRunBehindThePrompt) {
   EXPECT_TRUE(rig.display.cursorVisible());
 }
 
+// The break is taken once for each raise: acted upon, the flag is down, and
+// an entry read after it (a caller that goes on) reads its keys.
+TEST(ConsoleBreak, TheFlagIsClearedWhenTheBreakIsActedUpon) {
+  ConsoleRig rig;
+  rig.keys.then("5\n");
+  rig.breakFlag.raise();
+  EXPECT_EQ(stopReason([&] { rig.console.readNumbers(1); }), RunStop::Reason::Break);
+
+  EXPECT_FALSE(rig.breakFlag.isRaised());
+  EXPECT_EQ(rig.console.readNumbers(1), std::vector<numeric::Real>{numeric::Real(5.0F)});
+}
+
 TEST(ConsoleBreak, CtrlCStopsTheRunBehindTheEntry) {
   ConsoleRig rig(40);
   rig.keys.then(repeated("7", 45), std::vector<Key>(44, Key{Left}), Insert, Break);

@@ -155,6 +155,25 @@ struct CharacterCase {
   int length;
 };
 
+// The console reads every entry with one editor: what the last entry left
+// (its text, its cursor, insert mode, a UTF-8 character still awaiting its
+// bytes) is gone from the next.
+TEST(LineEditor, ARestartedEntryStartsAfresh) {
+  using enum KeyKind;
+  LineEditor editor;
+  applyAll(editor, keyScript("12", Left, Insert, "\xc3"));
+  ASSERT_TRUE(editor.insertMode());
+
+  editor.restart();
+
+  EXPECT_EQ(editor.text(), "");
+  EXPECT_EQ(editor.cursor(), 0);
+  EXPECT_FALSE(editor.insertMode());
+  // A continuation byte now is a character of its own.
+  applyAll(editor, keyScript("\xa9"));
+  EXPECT_EQ(editor.length(), 1);
+}
+
 TEST(LineEditor, AUtf8CharacterIsOneCharacter) {
   using enum KeyKind;
   // Columns: the keys (each byte comes as a character key of its own); the

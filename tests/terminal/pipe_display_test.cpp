@@ -132,6 +132,15 @@ TEST_F(PipeDisplayTest, ErasedPositionsAreNotWritten) {
   EXPECT_EQ(out_.drain(), "? 1");
 }
 
+TEST_F(PipeDisplayTest, PositionsNeverWrittenAreWrittenAsBlanks) {
+  display_.putChar(1, 3, 'A');
+  display_.putText(1, 6, "BC");
+  display_.moveCursor(1, 8);
+  endLine();
+  display_.flush();
+  EXPECT_EQ(out_.drain(), "  A  BC\n");
+}
+
 TEST_F(PipeDisplayTest, InputEndingAtAPromptEndsWithThePromptAndAnEmptyLine) {
   type("? ");
   display_.showAll();

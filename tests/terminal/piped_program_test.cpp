@@ -296,32 +296,71 @@ TEST_F(PipedProgramTest, AUtf8CharacterIsEchoedAsOneCharacter) {
   expectEnding(readUntil("?Redo from start\n? "), "EXAMPLE: 150\n? ??\n?Redo from start\n? ");
 }
 
-class PipedOutputTest : public ::testing_support::ProgramTest<> {};
-
-TEST_F(PipedOutputTest, AnOutputThatFailsMidRunEndsTheRunAsAFailure) {
-  const std::string binary = program();
-  // Three valuations and the last answer: more output than the file may
-  // take, which the first prompts still fit in. Writing beyond the limit
-  // fails (SIGXFSZ ignored), however far the run has come.
-  std::string answers;
-  for (int valuation = 0; valuation < 3; ++valuation) {
-    answers += std::string(kOneValuation) + (valuation < 2 ? "Y\n" : "N\n");
-  }
+// The answers given, the output going to a file that may grow to 1 KiB:
+// the exit status, standard error, and "written" when the file is not empty.
+// Writing beyond the limit fails (SIGXFSZ ignored), however far the run has
+// come.
+std::string runWithOutputLimit(const std::string& binary, const std::string& answers) {
   const std::string command = "dir=$(mktemp -d) && cd \"$dir\" && printf '%s' '" + answers +
-                              "' > answers && (trap '' XFSZ; ulimit -f 1; exec '" +
-                              std::string(binary) +
+                              "' > answers && (trap '' XFSZ; ulimit -f 1; exec '" + binary +
                               "' < answers > output 2> errors); echo $?; cat errors; "
                               "test -s output && echo written; rm -r \"$dir\"";
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (pipe == nullptr) {
+    return "popen failed";
+  }
   std::string result;
   std::array<char, 256> buffer{};
   for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
     result.append(buffer.data(), count);
   }
   pclose(pipe);
-  EXPECT_EQ(result, "1\ncallvalue: the output could not be written: File too large\nwritten\n");
+  return result;
 }
+
+// Valuations, "Y" between them and "N" behind the last.
+std::string valuations(int count) {
+  std::string answers;
+  for (int valuation = 1; valuation <= count; ++valuation) {
+    answers += std::string(kOneValuation) + (valuation < count ? "Y\n" : "N\n");
+  }
+  return answers;
+}
+
+constexpr const char* kTooLarge =
+    "1\ncallvalue: the output could not be written: File too large\nwritten\n";
+
+class PipedOutputTest : public ::testing_support::ProgramTest<> {};
+
+TEST_F(PipedOutputTest, AnOutputThatFailsMidRunEndsTheRunAsAFailure) {
+  // Three valuations and the last answer: more output than the file may
+  // take, which the first prompts still fit in.
+  EXPECT_EQ(runWithOutputLimit(program(), valuations(3)), kTooLarge);
+}
+
+struct LastWriteCase {
+  const char* name;
+  const char* unreadInput;
+};
+
+class PipedLastWriteTest
+    : public ::testing_support::ProgramTest<testing::TestWithParam<LastWriteCase>> {};
+
+// All of the input is read at once, so that the output of two valuations,
+// more than the file may take, goes out in the run's last write only, after
+// the closing answer; lines left unread behind that answer leave the same
+// last write to the session's end.
+const LastWriteCase kLastWrites[] = {
+    {"NothingLeftUnread", ""},
+    {"LinesLeftUnread", "left over\n"},
+};
+
+TEST_P(PipedLastWriteTest, ALastWriteThatFailsEndsTheRunAsAFailure) {
+  EXPECT_EQ(runWithOutputLimit(program(), valuations(2) + GetParam().unreadInput), kTooLarge);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastWrites, PipedLastWriteTest, testing::ValuesIn(kLastWrites),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace terminal

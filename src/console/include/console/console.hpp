@@ -71,6 +71,9 @@ class Console {
   KeySource& keys_;
   BreakFlag& breakFlag_;
   Screen screen_;
+  // The entry being read; one editor for every entry, so that its storage
+  // is had once.
+  LineEditor editor_;
 };
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace console {
 
 enum class CursorShape { Normal, Insert };
@@ -16,6 +18,14 @@ class Display {
   virtual void clear() = 0;
   // A character at a position. The cursor is not moved by this.
   virtual void putChar(int line, int column, char character) = 0;
+  // Characters from a position on, all on its line: what putChar would do
+  // for each in turn, which is what a display that does not say otherwise
+  // does.
+  virtual void putText(int line, int column, std::string_view characters) {
+    for (const char character : characters) {
+      putChar(line, column++, character);
+    }
+  }
   // The position becomes blank and unwritten again (the editor closing up an
   // entry); it is always at or after the last written position of its line.
   virtual void eraseChar(int line, int column) = 0;

@@ -30,6 +30,10 @@ class LineEditor {
  public:
   static constexpr int kMaxLength = number_text::kMaxEntryLength;
 
+  // A new entry: empty, insert mode off. The storage of the last one is
+  // kept for it.
+  void restart();
+
   // Applies one key; screenColumn is the screen column of the cursor.
   EditOutcome apply(Key key, int screenColumn);
 

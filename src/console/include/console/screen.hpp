@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/display.hpp"
+#include "console/screen_rows.hpp"
 
 namespace console {
 
@@ -14,7 +15,7 @@ namespace console {
 // was is reported.
 class Screen {
  public:
-  static constexpr int kLines = 25;
+  static constexpr int kLines = ScreenRows::kLines;
 
   // Contract: lineWidth >= 1 and 1 <= scrollHeight < kLines. Clears the
   // display, hides the cursor and puts it at line 1, column 1.
@@ -28,6 +29,10 @@ class Screen {
   // A character at the cursor, which moves one column right; past the last
   // column it moves on as endLine does.
   void writeChar(char character);
+  // The characters at the cursor, as writeChar would write them one by one;
+  // the display learns of them a line's run at a time, and of the cursor
+  // only where each run leaves it.
+  void writeText(std::string_view text);
   // Column 1 of the next line; on the last line of the scrolling area the
   // area scrolls instead.
   void endLine();
@@ -39,6 +44,8 @@ class Screen {
   // that is not printable is shown as kSubstitute, so the display never
   // receives a control byte.
   void put(int line, int column, char character);
+  // The characters from a position on. Contract: they end on its line.
+  void put(int line, int column, std::string_view characters);
   // The position becomes unwritten. Contract: no later position of its line
   // is written.
   void erase(int line, int column);
@@ -52,14 +59,12 @@ class Screen {
   static constexpr char kSubstitute = '?';
 
  private:
-  std::string& textOf(int line) { return text_.at(static_cast<std::size_t>(line - 1)); }
-
   Display& display_;
   int lineWidth_;
   int scrollHeight_;
   // The written characters of each line, from column 1; positions behind
   // them are unwritten.
-  std::array<std::string, kLines> text_;
+  ScreenRows text_;
   int cursorLine_ = 1;
   int cursorColumn_ = 1;
   bool cursorVisible_ = false;

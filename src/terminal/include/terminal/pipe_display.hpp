@@ -2,10 +2,11 @@
 
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "console/display.hpp"
 #include "console/key_source.hpp"
+#include "console/screen_rows.hpp"
 
 namespace terminal {
 
@@ -37,6 +38,7 @@ class PipeDisplay final : public console::Display {
 
   void clear() override;
   void putChar(int line, int column, char character) override;
+  void putText(int line, int column, std::string_view characters) override;
   void eraseChar(int line, int column) override;
   void scrollUp() override;
   void moveCursor(int line, int column) override;
@@ -44,13 +46,14 @@ class PipeDisplay final : public console::Display {
   void setCursorShape(console::CursorShape shape) override;
   void bell() override;
   // Writes the rows above the cursor's, or above a held entry's first row,
-  // unless input is queued.
+  // unless input is queued. Throws OutputFailure when it cannot.
   void flush() override;
 
   // Writes everything still unwritten, the cursor's row included, but
   // nothing of a held entry: input is awaited.
   void showAll();
   // Writes everything still unwritten, a held entry included: the run ends.
+  // Throws OutputFailure when it cannot.
   void finish();
 
   // A key is on its way to the editor: the first of an entry starts holding
@@ -73,7 +76,6 @@ class PipeDisplay final : public console::Display {
   bool writeOut();
   // Writes what was taken, or throws OutputFailure.
   void writeOrThrow();
-  std::string& row(int line);
   // The entry ends and the terminal has shown it: what is written next
   // follows it, after its line end if it ended by Enter.
   void skipEchoedEntry(bool lineEnded);
@@ -84,7 +86,7 @@ class PipeDisplay final : public console::Display {
   std::function<bool()> inputQueued_;
   // Characters by column; kUnwritten where nothing was written (or it was
   // erased). A row's text ends at its last written character.
-  std::vector<std::string> rows_;
+  console::ScreenRows rows_;
   int cursorLine_ = 1;
   int cursorColumn_ = 1;
   // Everything before this point is written: the rows above markerLine_, and

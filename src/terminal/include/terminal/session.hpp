@@ -20,6 +20,9 @@ class Session {
  public:
   // Opens the session for this process; SIGINT (and Ctrl+C) raise breakFlag.
   static std::unique_ptr<Session> open(console::BreakFlag& breakFlag);
+  // The piped session on these descriptors, whatever they are: what open()
+  // gives when standard input or output is no terminal.
+  static std::unique_ptr<Session> openPiped(console::BreakFlag& breakFlag, int inFd, int outFd);
 
   virtual ~Session() = default;
 
@@ -27,6 +30,9 @@ class Session {
   virtual int scrollHeight() const = 0;
   virtual console::Display& display() = 0;
   virtual console::KeySource& keys() = 0;
+  // Writes out whatever the display still holds, once the console has
+  // closed; throws OutputFailure when that fails.
+  virtual void finish() = 0;
 };
 
 }  // namespace terminal
