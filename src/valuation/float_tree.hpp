@@ -562,17 +562,17 @@ class FloatTree {
     largeLimit_ = static_cast<float>(0x1p125 * std::min(1.0, rn) / (kSlack * kSlack));
     shrink_ = weight / rn / (kSlack * kSlack);
     growth_ = kSlack * kSlack / rn;
-    shrinkRate_ = -std::log(shrink_);
-    growthRate_ = std::log(growth_);
+    shrinkRate_ = -std::log2(shrink_);
+    growthRate_ = std::log2(growth_);
     // The exercise values' bounds, the same for every scan.
     exerciseSmallOutside_ =
         exerciseLeast_ < smallLimit_
             ? 1
-            : 1 + firstOutside(std::log(exerciseLeast_ / smallLimit_), shrinkRate_);
+            : 1 + firstOutside(std::log2(exerciseLeast_ / smallLimit_), shrinkRate_);
     exerciseLargeOutside_ =
         exerciseGreatest_ > largeLimit_
             ? 1
-            : 1 + firstOutside(std::log(largeLimit_ / exerciseGreatest_), growthRate_);
+            : 1 + firstOutside(std::log2(largeLimit_ / exerciseGreatest_), growthRate_);
     return smallLimit_ < largeLimit_;
   }
 
@@ -584,7 +584,8 @@ class FloatTree {
   // largest at most largest * growth_^k and exerciseGreatest_ * max(1,
   // growth_)^(k - 1). The passes cleared are those before the first k at
   // which one of these four leaves its limit; each moves the same way pass
-  // after pass, so its first k comes from logarithms (firstOutside).
+  // after pass, so its first k comes from logarithms (firstOutside); a scan
+  // takes the row's by their exponents, which count no pass too many.
   [[nodiscard]] int passesCleared(const RowScan& scan, int stepNodes) const {
     const double smallest =
         scan.smallestBits == INT32_MAX ? HUGE_VAL : std::bit_cast<float>(scan.smallestBits);
@@ -593,12 +594,24 @@ class FloatTree {
       return 0;
     }
     return std::min({stepNodes, exerciseSmallOutside_, exerciseLargeOutside_,
-                     firstOutside(std::log(smallest / smallLimit_), shrinkRate_),
-                     firstOutside(std::log(largeLimit_ / largest), growthRate_)});
+                     firstOutside(binaryExponent(smallest / smallLimit_), shrinkRate_),
+                     firstOutside(binaryExponent(largeLimit_ / largest), growthRate_)});
+  }
+
+  // The binary logarithm of a ratio of at least 1, rounded down (its
+  // exponent, read from its bits): a headroom no larger than the ratio's,
+  // which a scan forms without a call of log2. Infinite for infinity.
+  static double binaryExponent(double ratio) {
+    constexpr int kFractionBits = 52;
+    constexpr std::uint64_t kExponentField = 0x7FF;
+    constexpr int kBias = 1023;
+    const auto field =
+        static_cast<int>((std::bit_cast<std::uint64_t>(ratio) >> kFractionBits) & kExponentField);
+    return field == kExponentField ? HUGE_VAL : field - kBias;
   }
 
   // The first k >= 1 at which a bound that starts headroom >= 0 inside its
-  // limit and moves rate towards it per pass (both natural logarithms) is
+  // limit and moves rate towards it per pass (both binary logarithms) is
   // outside it: where headroom - k * rate < 0; never (kNever) when rate is
   // not above 0. Only counts up to a tree's 224 passes matter (more are
   // capped at the passes left), and for those the quotient's roundings are
@@ -776,7 +789,7 @@ class FloatTree {
   double exerciseGreatest_ = 0.0;
   double shrink_ = 0.0;
   double growth_ = 0.0;
-  // Their natural logarithms, towards the limits, and the first pass at
+  // Their binary logarithms, towards the limits, and the first pass at
   // which the exercise values' bounds leave them.
   double shrinkRate_ = 0.0;
   double growthRate_ = 0.0;

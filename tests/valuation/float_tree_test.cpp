@@ -218,6 +218,19 @@ std::vector<Family> proofEdgeFamilies() {
          s.strikePrice = nearestReal(d.uniform(100, 400) * scale);
          s.onePlusRate = nearestReal(d.uniform(0.9, 1.1));
        }},
+      // A row's smallest value shrinking at the continuation bound's own
+      // rate: out of the money, the node next to one worth nothing is worth
+      // P or 1 - P times its neighbour over RN, pass after pass, which is
+      // the bound's shrink, so that scans meet values within a few binades
+      // of the small limit; the up probability from near 0 to near 1.
+      {"ContinuationAtItsShrink", 4000,
+       [](Draw& d, program_state::ProgramState& s) {
+         s.iterations = real(d.whole(20, 80));
+         const double price = std::ldexp(d.uniform(0.5, 1.0), d.whole(-120, -60));
+         s.stockPrice = nearestReal(price);
+         s.strikePrice = nearestReal(price * d.uniform(1.0, 4.0));
+         s.onePlusRate = rateForUpProbability(s, d.uniform(0.02, 0.98));
+       }},
       // A tiny exercise value amid a row of zeros: a dividend of half the
       // price paid at expiration leaves every node there worth nothing,
       // while the top node one step before, a few units of its last place
