@@ -13,6 +13,7 @@ set -euo pipefail
 
 bench=${1:-build/bench/bench/callvalue_bench}
 repetitions=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
@@ -22,31 +23,18 @@ echo "load before: $(uptime)"
   --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
 echo "load after:  $(uptime)"
 
-awk -F, '
-# CPU time in microseconds of each repetition, by name and index.
-$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-  name = $1; gsub(/"/, "", name)
-  scale = $5 == "ns" ? 0.001 : $5 == "ms" ? 1000 : $5 == "s" ? 1000000 : 1
-  cpu[name, ++count[name]] = $4 * scale
-}
-function report(label, n,   i, j, t, low, high) {
-  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-  printf "%-58s %8.2f (%.2f-%.2f)\n", label, n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, v[1], v[n]
-}
+awk -F, -f "$here/paired_ratios.awk" -f <(
+  cat <<'REPORT'
 END {
-  n = count["pipedDialogue500/224"]
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / cpu["plainFloat500Avx2", i]
-  report("500 piped valuations, 224 steps / plain float AVX2 (x)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / cpu["plainFloat500", i]
-  report("500 piped valuations, 224 steps / plain float SSE2 (x)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / 500
-  report("piped valuation at 224 steps (us)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["engineValuation/n224", i]
-  report("the engine alone at 224 steps (us)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/224", i] / 500 - cpu["engineValuation/n224", i]
-  report("outside the tree: 224 steps less the engine alone (us)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/2", i] / 500
-  report("outside the tree: a piped valuation at 2 steps (us)", n)
-  for (i = 1; i <= n; i++) v[i] = cpu["pipedDialogue500/1", i] / 500
-  report("outside the tree: a piped valuation at 1 step (us)", n)
-}' "$results"
+  piped = "pipedDialogue500/224"
+  report("500 piped valuations, 224 steps / plain float AVX2 (x)", ratios(piped, "plainFloat500Avx2"))
+  report("500 piped valuations, 224 steps / plain float SSE2 (x)", ratios(piped, "plainFloat500"))
+  report("piped valuation at 224 steps (us)", times(piped, 1 / 500))
+  report("the engine alone at 224 steps (us)", times("engineValuation/n224", 1))
+  report("outside the tree: 224 steps less the engine alone (us)",
+         differences(piped, 1 / 500, "engineValuation/n224", 1))
+  report("outside the tree: a piped valuation at 2 steps (us)", times("pipedDialogue500/2", 1 / 500))
+  report("outside the tree: a piped valuation at 1 step (us)", times("pipedDialogue500/1", 1 / 500))
+}
+REPORT
+) "$results"

@@ -30,7 +30,7 @@ END {
   split("n224 n224_dividends n50 n224_strike300", cases, " ")
   for (c = 1; c <= 4; c++) {
     name = cases[c]
-    report(name ": engine (µs)", times("engineValuation/" name))
+    report(name ": engine (µs)", times("engineValuation/" name, 1))
     report(name ": engine / plain float AVX2 (x)", ratios("engineValuation/" name, "plainFloatAvx2/" name))
     report(name ": engine on SSE2 / plain float SSE2 (x)", ratios("engineOnBaseline/" name, "plainFloat/" name))
     report(name ": engine / QuantLib (x)", ratios("engineValuation/" name, "quantLib/" name))
