@@ -28,6 +28,7 @@ struct Row {
   std::size_t bytes = 0;    // what the row took of the input
   Record fields;            // the input's fields
   std::string beyondLimit;  // why the reader kept no fields
+  RowResult valuation;      // what the valuation gave, or why there is none
   std::string result;       // the result row as CSV, its line end included
   std::string problem;      // why the row cannot be valued, with its line
   bool failed = false;      // unreadable, or its valuation failed
@@ -144,21 +145,24 @@ struct ResultsFormat {
   char delimiter = ',';
 };
 
-// Reads a row's option, values it, and writes the row's result row.
-void valueAndFormat(Row& row, const OptionColumns& columns, bool greeks,
-                    const ResultsFormat& format) {
+// Reads a row's option and values it, or finds it unreadable.
+void value(Row& row, const OptionColumns& columns, bool greeks) {
   RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
                                                : RowReading{std::nullopt, row.beyondLimit, false};
-  RowResult result;
   if (reading.option) {
-    result = valueRow(*reading.option, greeks);
+    row.valuation = valueRow(*reading.option, greeks);
   } else {
     row.problem = locatedProblem(row.line, reading);
-    result.failure = std::move(reading.problem);
+    row.valuation = RowResult();
+    row.valuation.failure = std::move(reading.problem);
   }
-  row.failed = !result.failure.empty();
-  appendResultRow(row.result, row.fields, columns.width(), result, format.columns, format.lineEnd,
-                  format.delimiter);
+  row.failed = !row.valuation.failure.empty();
+}
+
+// The valued row's result row, as text.
+void writeText(Row& row, const OptionColumns& columns, const ResultsFormat& format) {
+  appendResultRow(row.result, row.fields, columns.width(), row.valuation, format.columns,
+                  format.lineEnd, format.delimiter);
 }
 
 }  // namespace
@@ -205,9 +209,13 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   };
 
   // All the work but the CSV itself, which is a small part, is done on the
-  // jobs' threads. Many rows per job in flight keep every job busy while the
-  // oldest row, the next to be written, is still being valued, also by a job
-  // the machine has set aside for a while.
+  // jobs' threads, but for one job the result rows' text: the writing
+  // thread, which waits for that job, writes it then, and with more jobs
+  // they do, so that the writing thread keeps up with them. Many rows per
+  // job in flight keep every job busy while the oldest row, the next to be
+  // written, is still being valued, also by a job the machine has set aside
+  // for a while.
+  const bool jobsWriteText = options.jobs > 1;
   HandBack<Row> spares(kRowsHandedBackAtOnce);
   RowSource rows(reader, spares);
   std::size_t valued = 0;
@@ -215,8 +223,11 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   try {
     const OptionColumns& columns = *header.columns;
     OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns, &options, &format](Row& row) {
-                                    valueAndFormat(row, columns, options.greeks, format);
+                                  [&columns, &options, &format, jobsWriteText](Row& row) {
+                                    value(row, columns, options.greeks);
+                                    if (jobsWriteText) {
+                                      writeText(row, columns, format);
+                                    }
                                   },
                                   options.jobs,
                                   kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs),
@@ -236,6 +247,9 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
       std::optional<Row> row = pipeline.next();
       if (!row) {
         break;
+      }
+      if (!jobsWriteText) {
+        writeText(*row, columns, format);
       }
       if (!row->problem.empty() && !options.quiet) {
         note(row->problem);
