@@ -16,17 +16,11 @@
 # Usage: bench/batch_ratios.sh [benchmark binary] [repetitions]
 set -euo pipefail
 
-bench=${1:-build/bench/bench/callvalue_bench}
-repetitions=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-
-echo "load before: $(uptime)"
-"$bench" --benchmark_filter='^(batchBook|plainFloatValuations|engineValuations)/' \
-  --benchmark_enable_random_interleaving=true --benchmark_repetitions="$repetitions" \
-  --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
-echo "load after: $(uptime)"
+# shellcheck source=paired_run.sh
+source "$here/paired_run.sh"
+paired_run "${1:-build/bench/bench/callvalue_bench}" "${2:-10}" \
+  '^(batchBook|plainFloatValuations|engineValuations)/'
 
 # Every benchmark here is timed by the wall clock, over books and runs of
 # 10,000 rows: the part of one row is a 10,000th.

@@ -11,17 +11,11 @@
 # Usage: bench/piped_dialogue.sh [benchmark binary] [repetitions]
 set -euo pipefail
 
-bench=${1:-build/bench/bench/callvalue_bench}
-repetitions=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-
-echo "load before: $(uptime)"
-"$bench" --benchmark_filter='^(pipedDialogue500/(224|2|1)|plainFloat500|plainFloat500Avx2|engineValuation/n224)$' \
-  --benchmark_enable_random_interleaving=true --benchmark_repetitions="$repetitions" \
-  --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
-echo "load after:  $(uptime)"
+# shellcheck source=paired_run.sh
+source "$here/paired_run.sh"
+paired_run "${1:-build/bench/bench/callvalue_bench}" "${2:-10}" \
+  '^(pipedDialogue500/(224|2|1)|plainFloat500|plainFloat500Avx2|engineValuation/n224)$'
 
 awk -F, -f "$here/paired_ratios.awk" -f <(
   cat <<'REPORT'
