@@ -165,6 +165,28 @@ void writeText(Row& row, const OptionColumns& columns, const ResultsFormat& form
                   format.lineEnd, format.delimiter);
 }
 
+// What is done with a row on a job's thread and on the writing thread. With
+// one job the writing thread, which waits for that job, writes the rows'
+// text; with more the jobs do, so that the writing thread keeps up with them.
+struct RowWork {
+  const OptionColumns& columns;
+  const ResultsFormat& format;
+  bool greeks;
+  bool jobsWriteText;
+
+  void onJob(Row& row) const {
+    value(row, columns, greeks);
+    if (jobsWriteText) {
+      writeText(row, columns, format);
+    }
+  }
+  void beforeWriting(Row& row) const {
+    if (!jobsWriteText) {
+      writeText(row, columns, format);
+    }
+  }
+};
+
 }  // namespace
 
 int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
@@ -209,29 +231,22 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
   };
 
   // All the work but the CSV itself, which is a small part, is done on the
-  // jobs' threads, but for one job the result rows' text: the writing
-  // thread, which waits for that job, writes it then, and with more jobs
-  // they do, so that the writing thread keeps up with them. Many rows per
-  // job in flight keep every job busy while the oldest row, the next to be
-  // written, is still being valued, also by a job the machine has set aside
-  // for a while.
-  const bool jobsWriteText = options.jobs > 1;
+  // jobs' threads, but for one job the result rows' text (RowWork). Many
+  // rows per job in flight keep every job busy while the oldest row, the
+  // next to be written, is still being valued, also by a job the machine
+  // has set aside for a while.
   HandBack<Row> spares(kRowsHandedBackAtOnce);
   RowSource rows(reader, spares);
   std::size_t valued = 0;
   std::size_t failed = 0;
   try {
-    const OptionColumns& columns = *header.columns;
-    OrderedPipeline<Row> pipeline([&rows] { return rows.next(); },
-                                  [&columns, &options, &format, jobsWriteText](Row& row) {
-                                    value(row, columns, options.greeks);
-                                    if (jobsWriteText) {
-                                      writeText(row, columns, format);
-                                    }
-                                  },
-                                  options.jobs,
-                                  kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs),
-                                  rowWeight, kBytesInFlight);
+    const RowWork work{.columns = *header.columns,
+                       .format = format,
+                       .greeks = options.greeks,
+                       .jobsWriteText = options.jobs > 1};
+    OrderedPipeline<Row> pipeline(
+        [&rows] { return rows.next(); }, [&work](Row& row) { work.onJob(row); }, options.jobs,
+        kRowsInFlightPerJob * static_cast<std::size_t>(options.jobs), rowWeight, kBytesInFlight);
     auto lastFlush = std::chrono::steady_clock::now();
     for (;;) {
       // What is written goes out before a wait for the input, so that a
@@ -248,9 +263,7 @@ int runBatch(std::istream& input, ResultsOutput& output, std::ostream& errors,
       if (!row) {
         break;
       }
-      if (!jobsWriteText) {
-        writeText(*row, columns, format);
-      }
+      work.beforeWriting(*row);
       if (!row->problem.empty() && !options.quiet) {
         note(row->problem);
       }
