@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,13 @@ struct Row {
   std::size_t bytes = 0;    // what the row took of the input
   Record fields;            // the input's fields
   std::string beyondLimit;  // why the reader kept no fields
-  RowResult valuation;      // what the valuation gave, or why there is none
-  std::string result;       // the result row as CSV, its line end included
-  std::string problem;      // why the row cannot be valued, with its line
-  bool failed = false;      // unreadable, or its valuation failed
+  // What the valuation gave, or why there is none, where the writing thread
+  // writes the text: apart, as a Row's size is what its moves and hand-backs
+  // cost, and kept with the row for those after it.
+  std::unique_ptr<RowResult> valuation;
+  std::string result;   // the result row as CSV, its line end included
+  std::string problem;  // why the row cannot be valued, with its line
+  bool failed = false;  // unreadable, or its valuation failed
 };
 
 // What a row may hold at once: rows in flight by their number for each job,
@@ -146,23 +150,25 @@ struct ResultsFormat {
 };
 
 // Reads a row's option and values it, or finds it unreadable.
-void value(Row& row, const OptionColumns& columns, bool greeks) {
+RowResult value(Row& row, const OptionColumns& columns, bool greeks) {
   RowReading reading = row.beyondLimit.empty() ? columns.read(row.fields)
                                                : RowReading{std::nullopt, row.beyondLimit, false};
+  RowResult result;
   if (reading.option) {
-    row.valuation = valueRow(*reading.option, greeks);
+    result = valueRow(*reading.option, greeks);
   } else {
     row.problem = locatedProblem(row.line, reading);
-    row.valuation = RowResult();
-    row.valuation.failure = std::move(reading.problem);
+    result.failure = std::move(reading.problem);
   }
-  row.failed = !row.valuation.failure.empty();
+  row.failed = !result.failure.empty();
+  return result;
 }
 
 // The valued row's result row, as text.
-void writeText(Row& row, const OptionColumns& columns, const ResultsFormat& format) {
-  appendResultRow(row.result, row.fields, columns.width(), row.valuation, format.columns,
-                  format.lineEnd, format.delimiter);
+void writeText(Row& row, const RowResult& result, const OptionColumns& columns,
+               const ResultsFormat& format) {
+  appendResultRow(row.result, row.fields, columns.width(), result, format.columns, format.lineEnd,
+                  format.delimiter);
 }
 
 // What is done with a row on a job's thread and on the writing thread. With
@@ -175,14 +181,19 @@ struct RowWork {
   bool jobsWriteText;
 
   void onJob(Row& row) const {
-    value(row, columns, greeks);
+    RowResult result = value(row, columns, greeks);
     if (jobsWriteText) {
-      writeText(row, columns, format);
+      writeText(row, result, columns, format);
+    } else {
+      if (!row.valuation) {
+        row.valuation = std::make_unique<RowResult>();
+      }
+      *row.valuation = std::move(result);
     }
   }
   void beforeWriting(Row& row) const {
     if (!jobsWriteText) {
-      writeText(row, columns, format);
+      writeText(row, *row.valuation, columns, format);
     }
   }
 };
