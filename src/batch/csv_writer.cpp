@@ -27,13 +27,11 @@ void appendField(std::string& text, std::string_view field, char delimiter) {
 void writeRecord(std::ostream& output, const Record& record, std::string_view lineEnd,
                  char delimiter) {
   std::string text;
+  RecordText fields(text, delimiter);
   for (const std::string& field : record) {
-    if (&field != record.data()) {
-      text += delimiter;
-    }
-    appendField(text, field, delimiter);
+    fields.add(field);
   }
-  text += lineEnd;
+  fields.end(lineEnd);
   output.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 

@@ -103,21 +103,14 @@ void appendResultRow(std::string& text, const Record& fields, std::size_t width,
     length += fields[at].size();
   }
   text.reserve(text.size() + length);
+  RecordText row(text, delimiter);
   for (std::size_t at = 0; at < width; ++at) {
-    if (at > 0) {
-      text += delimiter;
-    }
-    if (at < fields.size()) {
-      appendField(text, fields[at], delimiter);
-    }
+    row.add(at < fields.size() ? std::string_view(fields[at]) : std::string_view());
   }
   for (const ResultColumn& column : columns) {
-    if (width > 0 || &column != columns.data()) {
-      text += delimiter;
-    }
-    appendField(text, column.field(result), delimiter);
+    row.add(column.field(result));
   }
-  text += lineEnd;
+  row.end(lineEnd);
 }
 
 }  // namespace batch

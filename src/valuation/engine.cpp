@@ -92,8 +92,9 @@ void realPasses(ProgramState& s, RealTree& tree, Real passLimit) {
 // the pass before which the step two after now is kept. Iterations is a
 // whole number from 1 to 224 here, so the Real counter takes the whole
 // values of an int, each addition exact: the int counts, and loopJ is
-// written where Real code reads it. Statement 626 is marked where something
-// that can fail follows it before another mark.
+// written where Real code reads it, as are the rows, at the end too.
+// Statement 626 is marked where something that can fail follows it before
+// another mark.
 void countedPasses(ProgramState& s, RealTree& tree, FloatTree& fast) {
   const int passLimit = fast.iterations();
   const auto counted = [&s](int loopJ) { s.loopJ = Real(static_cast<float>(loopJ)); };
@@ -107,6 +108,7 @@ void countedPasses(ProgramState& s, RealTree& tree, FloatTree& fast) {
   }
   // clang-format on
   counted(passLimit + 1);
+  fast.store();
 }
 
 // Statements 480 to 660, each step of the tree in hardware float first
@@ -140,7 +142,6 @@ void valueTree(ProgramState& s, FloatPath path) {
   } else {
     realPasses(s, tree, passLimit);
   }
-  fast.store();
 }
 
 // The valuation with the float path's steps inlined into it, so that the

@@ -14,6 +14,27 @@ namespace batch {
 // if any, is the caller's.
 void appendField(std::string& text, std::string_view field, char delimiter = ',');
 
+// One record appended to a text field by field, each as appendField writes
+// it, the delimiter between them; then the line end.
+class RecordText {
+ public:
+  RecordText(std::string& text, char delimiter) : text_(text), delimiter_(delimiter) {}
+
+  void add(std::string_view field) {
+    if (!first_) {
+      text_ += delimiter_;
+    }
+    first_ = false;
+    appendField(text_, field, delimiter_);
+  }
+  void end(std::string_view lineEnd) { text_ += lineEnd; }
+
+ private:
+  std::string& text_;
+  char delimiter_;
+  bool first_ = true;
+};
+
 // Writes one record, its fields as appendField writes them separated by the
 // delimiter, then the line end given.
 void writeRecord(std::ostream& output, const Record& record, std::string_view lineEnd,
